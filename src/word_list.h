@@ -1,0 +1,95 @@
+// The word list: loading "liste.txt", folding each entry, and the words kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// One folded entry of the list: never empty, no NUL, no blank, apostrophe,
+// period or exclamation mark, at most MAX_WORD_LENGTH bytes.
+using Word = std::string_view;
+
+inline constexpr const char* LIST_FILE_NAME = "liste.txt";
+inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
+// The longest line that is stored; a longer one is counted and dropped.
+inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
+inline constexpr int PROGRESS_EVERY = 100;
+
+// The kept words in file order, packed end to end in one block of bytes, so
+// that the search walks memory in order and a word costs two bytes of overhead.
+// Words stay valid until clear(); duplicates are kept.
+class WordList {
+ public:
+  class Iterator {
+   public:
+    Iterator(const char* bytes, const std::uint16_t* length) : bytes_(bytes), length_(length) {}
+    Word operator*() const { return {bytes_, *length_}; }
+    Iterator& operator++() {
+      bytes_ += *length_++;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return length_ != other.length_; }
+
+   private:
+    const char* bytes_;
+    const std::uint16_t* length_;
+  };
+
+  WordList() = default;
+  WordList(const WordList&) = delete;
+  WordList& operator=(const WordList&) = delete;
+  ~WordList();
+
+  Iterator begin() const { return {bytes_, lengths_.data()}; }
+  Iterator end() const { return {bytes_ + used_, lengths_.data() + lengths_.size()}; }
+  std::size_t size() const { return lengths_.size(); }
+  bool empty() const { return lengths_.empty(); }
+
+  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes). Throws
+  // std::bad_alloc when memory runs out.
+  void append(Word word);
+  void clear();
+  // Makes room for `bytes` bytes of words and `count` words in all, so that
+  // loading a list of known size moves nothing. Throws std::bad_alloc.
+  void reserve(std::size_t bytes, std::size_t count);
+
+  // For the loader, which folds entries straight into place: returns room for
+  // at least `count` bytes behind the stored words, valid until the next call.
+  // Throws std::bad_alloc when memory runs out.
+  char* reserve_tail(std::size_t count);
+  // The next `length` bytes written at the tail become a word.
+  void commit(std::size_t length) {
+    lengths_.push_back(static_cast<std::uint16_t>(length));
+    used_ += length;
+  }
+
+ private:
+  char* bytes_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  std::vector<std::uint16_t> lengths_;
+};
+
+static_assert(MAX_WORD_LENGTH <= UINT16_MAX);
+
+// Every word kept from the list file, in file order.
+extern WordList word_list;
+
+// Folds one entry in place: capital letters A to Z become small, accented small
+// letters become their base letter, other bytes stay. The word is the folded
+// bytes before the first NUL, CR or LF; a blank, apostrophe, period or
+// exclamation mark anywhere before the first NUL rejects the entry.
+// Returns 0 to keep the entry, with its word's length (0 when empty) in
+// `word_length`, or 1 to reject it.
+int normalize_entry(char* entry, std::size_t length, std::size_t& word_length);
+
+// Reads the list file "liste.txt" of the current directory into word_list,
+// writing a progress mark "." to standard output on the 1st line and every
+// PROGRESS_EVERY lines after it. Returns the number of lines read, kept or
+// not, or -1 when the file can't be opened or read.
+long long load_word_list();
+
+// The same, from the file at `path`, with the marks written to `marks`.
+long long load_word_list(const char* path, std::FILE* marks);

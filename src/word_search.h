@@ -1,0 +1,42 @@
+// The search: which words of word_list the letters spell, ranked and listed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "word_list.h"
+
+inline constexpr int MAX_LISTED = 15;
+
+// How many times each byte value stands among the letters: the pool that a
+// word draws from, each letter used at most once.
+using LetterCounts = std::array<std::uint16_t, 256>;
+
+// Longer words first; words of one length in ascending byte order.
+struct LongerFirst {
+  bool operator()(Word a, Word b) const {
+    if (a.size() != b.size()) return a.size() > b.size();
+    return a < b;
+  }
+};
+
+// The words found by find_words, each once. They point into word_list.
+extern std::set<Word, LongerFirst> found_words;
+
+// The pool of the NUL-terminated `letters`, used byte for byte.
+LetterCounts count_letters(const char* letters);
+
+// Returns 1 when every byte of `word` can take its own letter of `pool`, else
+// 0. `pool` is drawn on during the test and is as it was when it returns.
+int can_form(Word word, LetterCounts& pool);
+
+// Adds to found_words every word of word_list that `letters` (NUL-terminated,
+// compared byte for byte) spell. Throws std::bad_alloc when memory runs out.
+void find_words(const char* letters);
+
+// Writes the first `max_count` found words, one a line, or "pas de mots...\n"
+// when there are none.
+void print_results(int max_count);
+void print_results(int max_count, std::FILE* out);

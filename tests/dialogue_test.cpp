@@ -1,0 +1,222 @@
+// End-to-end: the built tool, run in a fresh folder with a liste.txt and
+// letters on standard input, its whole output compared byte for byte.
+//
+// MOTS_COMMAND, when set, is the shell command that starts the tool instead
+// of the executable built here (a Windows build under Wine, say); with
+// MOTS_WINDOWS=1 the tool is expected to end lines with CR LF and to close
+// with the command interpreter's own pause message.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reference_search.h"
+#include "temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+bool on_windows() { return environment("MOTS_WINDOWS") == "1"; }
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? "'\\''"s : std::string(1, c);
+  return out + "'";
+}
+
+std::string mots_command() {
+  const std::string command = environment("MOTS_COMMAND");
+  return command.empty() ? quoted(MOTS_EXECUTABLE) : command;
+}
+
+// What a Windows console program writes for `text`.
+std::string with_line_ends(const std::string& text) {
+  if (!on_windows()) return text;
+  std::string out;
+  for (const char c : text) out += c == '\n' ? "\r\n"s : std::string(1, c);
+  return out;
+}
+
+struct Outcome {
+  std::string output;
+  int status;
+};
+
+// Runs the tool in `dir` with `input` on standard input. `redirects` replace
+// the usual ones ("<&-" closes standard input, "> /dev/full" fills output).
+Outcome run_in(const TempDir& dir, const std::string& input, const std::string& input_redirect = "",
+               const std::string& output_redirect = "", const std::string& prefix = "") {
+  write_file(dir / "input", input);
+  const std::string command = "cd " + quoted(dir.path().string()) + " && " + prefix +
+                              mots_command() + " " +
+                              (input_redirect.empty() ? "<input" : input_redirect) + " " +
+                              (output_redirect.empty() ? ">output" : output_redirect) + " 2>errors";
+  const int status = std::system(command.c_str());
+  return {read_file(dir / "output"),
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+Outcome run_with_list(const std::optional<std::string>& list, const std::string& input) {
+  TempDir dir;
+  if (list) write_file(dir / "liste.txt", *list);
+  return run_in(dir, input);
+}
+
+// The output of a run that reaches the search, as the tool writes it on
+// Linux: start-up line, marks, count, prompt, then `listing`.
+std::string dialogue(long long lines, const std::string& listing) {
+  return "init.\n" + std::string(static_cast<std::size_t>((lines + 99) / 100), '.') + "\n" +
+         std::to_string(lines) + " mots recenses.\nentrez les lettres donnees : " + listing;
+}
+
+// Checks a whole output; on Windows, the pause message may follow.
+void expect_output(const std::string& output, const std::string& expected, bool pauses) {
+  const std::string wanted = with_line_ends(expected);
+  if (on_windows() && pauses) {
+    ASSERT_EQ(output.substr(0, wanted.size()), wanted);
+    EXPECT_NE(output.find("...", wanted.size()), std::string::npos) << "no pause message";
+  } else {
+    EXPECT_EQ(output, wanted);
+  }
+}
+
+constexpr int EXIT_NO_LIST = 255;  // -1 as a shell sees it
+
+struct DialogueCase {
+  const char* name;
+  std::optional<std::string> list;
+  std::string input;
+  std::string expected;
+  int status;
+};
+
+std::string twenty_words() {
+  std::string list;
+  for (char c = 'a'; c < 'a' + 20; ++c) list += std::string(1 + (c - 'a') % 4, c) + "\n";
+  return list;
+}
+
+std::string letters_of(std::string list) {
+  list.erase(std::remove(list.begin(), list.end(), '\n'), list.end());
+  return list;
+}
+
+const DialogueCase DIALOGUE_CASES[] = {
+    {"MissingList", std::nullopt, "abc\n", "init.\nFichier liste.txt non trouve.\n", EXIT_NO_LIST},
+    {"MarksAndCount", repeat_lines("mot", 250), "zzz\n", dialogue(250, "pas de mots...\n"), 0},
+    {"EmptyList", "", "abc\n",
+     "init.\n\n0 mots recenses.\nentrez les lettres donnees : pas de mots...\n", 0},
+    {"Ranking", "chat\ntache\nache\nhache\n", "achte\n", dialogue(4, "tache\nache\nchat\n"), 0},
+    {"AtMostFifteen", twenty_words(), letters_of(twenty_words()) + "\n",
+     dialogue(20, "dddd\nhhhh\nllll\npppp\ntttt\nccc\nggg\nkkk\nooo\nsss\nbb\nff\njj\nnn\nrr\n"),
+     0},
+    {"DuplicatesOnce", "or\nro\nor\n", "ro\n", dialogue(3, "or\nro\n"), 0},
+    {"FoldedList", "Ch\xE2teau\r\nETE\r\n\xC9T\xC9\r\naujourd'hui\r\n", "chateauet\n",
+     dialogue(4, "chateau\nete\n"), 0},
+    {"OneByteEntriesAsTheyAre", "y\n\xE0\n", "ay\n", dialogue(2, "a\ny\n"), 0},
+    {"OneByteEntryIsNotAWordOfTwo", "y\n", "y\n", dialogue(1, "y\n"), 0},
+    {"LongLineCountedOnceNeverAWord", std::string(6000, 'a') + "\nab\n",
+     std::string(499, 'a') + "\n", dialogue(2, "pas de mots...\n"), 0},
+    {"LeadingBlanksAndEmptyLines", "abc\ndef\n", "\n\n  \t\n  abc def\n", dialogue(2, "abc\n"), 0},
+    {"OnlyTheFirstToken", "abc\nabcdef\n", "  abc def\n", dialogue(2, "abc\n"), 0},
+    {"EmptyInput", "abc\n", "", dialogue(1, "pas de mots...\n"), 0},
+    {"OnlyBlanks", "abc\n", "  \n\t \n", dialogue(1, "pas de mots...\n"), 0},
+    {"TokenWithoutLineEnd", "abc\n", "cba", dialogue(1, "abc\n"), 0},
+    {"LongTokenKeeps499Bytes", "ab\naaa\n", std::string(499, 'a') + std::string(101, 'b') + "\n",
+     dialogue(2, "aaa\n"), 0},
+    {"Capitals", "chat\ntache\n", "ACHTE\n", dialogue(2, "pas de mots...\n"), 0},
+    {"AccentsTypedMatchNothing", "ete\n", "\xE9t\xE9\n", dialogue(1, "pas de mots...\n"), 0},
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
+class Dialogue : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(Dialogue, WholeOutputAndStatus) {
+  const DialogueCase& c = GetParam();
+  const Outcome outcome = run_with_list(c.list, c.input);
+  expect_output(outcome.output, c.expected, c.status == 0);
+  EXPECT_EQ(outcome.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Dialogue, ::testing::ValuesIn(DIALOGUE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DialogueLinux, AFolderNamedListeTxtCountsAsMissing) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "liste.txt");
+  const Outcome outcome = run_in(dir, "abc\n");
+  expect_output(outcome.output, "init.\nFichier liste.txt non trouve.\n", false);
+  EXPECT_EQ(outcome.status, EXIT_NO_LIST);
+}
+
+TEST(DialogueLinux, AFullOutputEndsWithAFailure) {
+  if (on_windows()) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  write_file(dir / "liste.txt", "chat\n");
+  const Outcome outcome = run_in(dir, "chat\n", "", ">/dev/full");
+  EXPECT_NE(outcome.status, 0);
+}
+
+TEST(DialogueLinux, RunningOutOfMemorySaysSo) {
+  if (on_windows()) GTEST_SKIP() << "no ulimit";
+#ifdef MOTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  TempDir dir;
+  write_file(dir / "liste.txt", repeat_lines(std::string(63, 'a'), 1 << 20));  // 64 MiB
+  const Outcome outcome = run_in(dir, "a\n", "", "", "ulimit -v 49152 && ");
+  expect_output(outcome.output, "init.\nMemoire insuffisante.\n", false);
+  EXPECT_EQ(outcome.status, 1);
+}
+
+// The default French list, prepared as `make run` prepares it.
+TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
+  const std::string list = environment("MOTS_FRENCH_LIST");
+  ASSERT_FALSE(list.empty()) << "MOTS_FRENCH_LIST names no prepared list";
+  const std::string bytes = read_file(list);
+  ASSERT_GT(bytes.size(), 1000000u);
+  long long lines = std::count(bytes.begin(), bytes.end(), '\n');
+  if (bytes.back() != '\n') ++lines;
+
+  TempDir dir;
+  std::filesystem::copy_file(list, dir / "liste.txt");
+  const Outcome outcome = run_in(dir, "aeinrstlo\n");
+  EXPECT_EQ(outcome.status, 0);
+  const std::string head = with_line_ends(dialogue(lines, ""));
+  ASSERT_EQ(outcome.output.substr(0, head.size()), head);
+
+  std::vector<std::string> words;
+  std::string rest = outcome.output.substr(head.size());
+  const std::string line_end = with_line_ends("\n");
+  for (std::size_t at; words.size() < 15 && (at = rest.find(line_end)) != std::string::npos;) {
+    words.push_back(rest.substr(0, at));
+    rest.erase(0, at + line_end.size());
+  }
+  ASSERT_EQ(words.size(), 15u);
+  if (!on_windows()) {
+    EXPECT_EQ(rest, "");
+  }
+  EXPECT_EQ(words.front().size(), 9u);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_TRUE(reference_can_form(words[i], "aeinrstlo")) << words[i];
+    if (i > 0) {
+      const std::string& before = words[i - 1];
+      EXPECT_TRUE(before.size() > words[i].size() ||
+                  (before.size() == words[i].size() && before < words[i]))
+          << before << " then " << words[i];
+    }
+  }
+}
+
+}  // namespace

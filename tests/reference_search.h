@@ -1,0 +1,31 @@
+// The straightforward search, kept as the yardstick of the fast one: for every
+// word, a fresh copy of the letters, and for every byte of the word a scan of
+// the copy for a free letter, which is then marked used with a period.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline bool reference_can_form(std::string_view word, std::string letters) {
+  for (const char c : word) {
+    const std::size_t at = letters.find(c);
+    if (at == std::string::npos) return false;
+    letters[at] = '.';
+  }
+  return true;
+}
+
+// The distinct words that `letters` spell, longer first, then by bytes.
+template <typename Words>
+std::vector<std::string> reference_search(const Words& words, const std::string& letters) {
+  const auto longer_first = [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  };
+  std::set<std::string, decltype(longer_first)> found(longer_first);
+  for (const auto& word : words) {
+    if (reference_can_form(word, letters)) found.emplace(word);
+  }
+  return {found.begin(), found.end()};
+}

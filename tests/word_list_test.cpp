@@ -1,0 +1,232 @@
+#include "word_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct FoldCase {
+  const char* why;
+  std::string entry;
+  int status;
+  std::string word;  // what is kept when status is 0
+};
+
+const FoldCase FOLD_CASES[] = {
+    {"small letters stay", "chat", 0, "chat"},
+    {"capitals become small", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, "abcdefghijklmnopqrstuvwxyz"},
+    {"every accented letter of the table",
+     "\xE7\xE0\xE2\xE4\xE9\xEB\xE8\xEA\xEE\xEF\xF4\xF6\xF3\xFB\xFC", 0, "caaaeeeeiiooouu"},
+    {"Chateau with a circumflex", "Ch\xE2teau", 0, "chateau"},
+    {"capital accented letters stay", "\xC9T\xC9", 0, "\xC9t\xC9"},
+    {"u grave and other bytes outside the table stay", "\xF9\xC0\xDE\xFF\xE1\xF1", 0,
+     "\xF9\xC0\xDE\xFF\xE1\xF1"},
+    {"hyphen and digits stay", "porte-monnaie2", 0, "porte-monnaie2"},
+    {"tab and control bytes stay", "a\tb\x01\x7F", 0, "a\tb\x01\x7F"},
+    {"one byte stays one byte", "y", 0, "y"},
+    {"one accented byte folds alone", "\xE0", 0, "a"},
+    {"empty entry", "", 0, ""},
+    {"apostrophe rejects", "aujourd'hui", 1, ""},
+    {"period rejects", "etc.", 1, ""},
+    {"trailing blank rejects", "chat ", 1, ""},
+    {"inner blank rejects", "pomme de terre", 1, ""},
+    {"exclamation mark rejects", "oui!", 1, ""},
+    {"the word ends at a CR", "abc\r", 0, "abc"},
+    {"the word ends at an LF", "abc\n", 0, "abc"},
+    {"bytes behind a lone CR are not part of the word", "abc\rdef", 0, "abc"},
+    {"a blank behind a CR still rejects", "abc\r def", 1, ""},
+    {"only a CR", "\r", 0, ""},
+    {"the word ends at a NUL", "ab\0cd"s, 0, "ab"},
+    {"a blank or period behind a NUL does not reject", "ab\0 ."s, 0, "ab"},
+    {"a NUL first leaves the word empty", "\0abc"s, 0, ""},
+};
+
+TEST(NormalizeEntry, FoldsKeepsAndRejectsAsTheTableSays) {
+  for (const FoldCase& c : FOLD_CASES) {
+    std::string buffer = c.entry;
+    std::size_t length = 99;
+    const int status = normalize_entry(buffer.data(), buffer.size(), length);
+    EXPECT_EQ(status, c.status) << c.why;
+    if (status == 0 && c.status == 0) {
+      EXPECT_EQ(buffer.substr(0, length), c.word) << c.why;
+    }
+  }
+}
+
+std::vector<std::string> stored_words() {
+  std::vector<std::string> words;
+  for (const Word word : word_list) words.emplace_back(word);
+  return words;
+}
+
+struct Loaded {
+  long long count;
+  std::vector<std::string> words;
+  std::string marks;
+};
+
+class LoadWordList : public ::testing::Test {
+ protected:
+  void SetUp() override { word_list.clear(); }
+  void TearDown() override { word_list.clear(); }
+
+  Loaded load(const std::string& bytes) {
+    write_file(dir_ / "liste.txt", bytes);
+    return load_path(dir_ / "liste.txt");
+  }
+
+  Loaded load_path(const std::filesystem::path& path) {
+    std::FILE* marks = std::tmpfile();
+    const long long count = load_word_list(path.string().c_str(), marks);
+    std::string written(static_cast<std::size_t>(std::ftell(marks)), '\0');
+    std::rewind(marks);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), marks), written.size());
+    std::fclose(marks);
+    return {count, stored_words(), written};
+  }
+
+  TempDir dir_;
+};
+
+struct LoadCase {
+  const char* why;
+  std::string file;
+  long long count;
+  std::vector<std::string> words;
+};
+
+const std::string LINE_4999(4999, 'x');
+const std::string LINE_5000(5000, 'x');
+
+const LoadCase LOAD_CASES[] = {
+    {"empty file", "", 0, {}},
+    {"LF line ends", "chat\ntache\n", 2, {"chat", "tache"}},
+    {"CR LF line ends", "Ch\xE2teau\r\ntache\r\n", 2, {"chateau", "tache"}},
+    {"a last line without a line end", "ab\ncd", 2, {"ab", "cd"}},
+    {"empty lines and lone CRs are counted, not stored", "\n\r\n\r\nab\n", 4, {"ab"}},
+    {"rejected entries are counted, not stored",
+     "aujourd'hui\netc.\nchat \npomme de terre\nok\n",
+     5,
+     {"ok"}},
+    {"duplicates are kept",
+     "p\xE9"
+     "cher\np\xEA"
+     "cher\n",
+     2,
+     {"pecher", "pecher"}},
+    {"one-byte entries are kept as they are", "y\n\xE0\n", 2, {"y", "a"}},
+    {"CR CR LF: the first CR ends the word", "ab\r\r\ncd\n", 2, {"ab", "cd"}},
+    {"a lone CR ends the word, not the line", "ab\rcd\nef\n", 2, {"ab", "ef"}},
+    {"a blank behind a lone CR rejects", "ab\r d\nef\n", 2, {"ef"}},
+    {"a CR alone at the very end", "ab\r", 1, {"ab"}},
+    {"NUL inside a line", "ab\0 .\ncd\n"s, 2, {"ab", "cd"}},
+    {"NUL at a line start", "\0abc\nd\n"s, 2, {"d"}},
+    {"0x1A ends the list",
+     "ab\ncd\x1A"
+     "ef\ngh\n",
+     2,
+     {"ab", "cd"}},
+    {"0x1A as the last byte changes nothing", "ab\ncd\n\x1A", 2, {"ab", "cd"}},
+    {"0x1A first: nothing is read",
+     "\x1A"
+     "ab\n",
+     0,
+     {}},
+    {"a line of 4999 bytes is stored whole", LINE_4999 + "\nok\n", 2, {LINE_4999, "ok"}},
+    {"4999 bytes and CR LF are stored whole", LINE_4999 + "\r\nok\n", 2, {LINE_4999, "ok"}},
+    {"a line of 5000 bytes is counted once and dropped", LINE_5000 + "\nok\n", 2, {"ok"}},
+    {"5000 bytes and CR LF are dropped", LINE_5000 + "\r\nok\n", 2, {"ok"}},
+    {"a last line of 4999 bytes", "ok\n" + LINE_4999, 2, {"ok", LINE_4999}},
+    {"a last line of 4999 bytes and a CR is 5000 bytes long", "ok\n" + LINE_4999 + "\r", 2, {"ok"}},
+    {"a last line of 4998 bytes and a CR",
+     "ok\n" + LINE_4999.substr(1) + "\r",
+     2,
+     {"ok", LINE_4999.substr(1)}},
+    {"a line far longer than a block is one line", std::string(200000, 'x') + "\nok\n", 2, {"ok"}},
+    {"a last line far longer than a block", "ok\n" + std::string(200000, 'x'), 2, {"ok"}},
+    {"a long line that is rejected", std::string(7000, 'x') + " \nok\n", 2, {"ok"}},
+};
+
+TEST_F(LoadWordList, CountsLinesAndStoresTheKeptEntries) {
+  for (const LoadCase& c : LOAD_CASES) {
+    word_list.clear();
+    const Loaded loaded = load(c.file);
+    EXPECT_EQ(loaded.count, c.count) << c.why;
+    EXPECT_EQ(loaded.words, c.words) << c.why;
+  }
+}
+
+TEST_F(LoadWordList, MarksTheFirstLineAndEveryHundredthAfterIt) {
+  const struct {
+    std::size_t lines;
+    const char* marks;
+  } cases[] = {{0, ""}, {1, "."}, {100, "."}, {101, ".."}, {250, "..."}, {301, "...."}};
+  for (const auto& c : cases) {
+    word_list.clear();
+    const Loaded loaded = load(repeat_lines("mot", c.lines));
+    EXPECT_EQ(loaded.count, static_cast<long long>(c.lines));
+    EXPECT_EQ(loaded.marks, c.marks) << c.lines << " lines";
+  }
+}
+
+TEST_F(LoadWordList, LinesAcrossBlockBoundariesAreWhole) {
+  // Lines of every length up to a few hundred bytes, so that line ends, CR LF
+  // pairs and long lines fall on every offset of the reading blocks.
+  std::string file;
+  std::vector<std::string> expected;
+  long long lines = 0;
+  for (int round = 0; file.size() < 600000; ++round) {
+    const std::size_t length = 1 + static_cast<std::size_t>(round * 7919) % 300;
+    std::string word(length, static_cast<char>('a' + round % 26));
+    word[0] = '\xE9';
+    file += word + (round % 3 == 0 ? "\r\n" : "\n");
+    word[0] = 'e';
+    expected.push_back(word);
+    ++lines;
+    if (round % 50 == 0) {
+      file += LINE_4999 + "\n" + LINE_5000 + "\r\n";
+      expected.push_back(LINE_4999);
+      lines += 2;
+    }
+  }
+  const Loaded loaded = load(file);
+  EXPECT_EQ(loaded.count, lines);
+  EXPECT_EQ(loaded.words, expected);
+}
+
+TEST_F(LoadWordList, AMissingFileGivesMinusOneAndNoMark) {
+  const Loaded loaded = load_path(dir_ / "absent.txt");
+  EXPECT_EQ(loaded.count, -1);
+  EXPECT_TRUE(loaded.words.empty());
+  EXPECT_EQ(loaded.marks, "");
+}
+
+TEST_F(LoadWordList, AFolderCountsAsMissing) {
+  std::filesystem::create_directory(dir_ / "liste.txt");
+  const Loaded loaded = load_path(dir_ / "liste.txt");
+  EXPECT_EQ(loaded.count, -1);
+  EXPECT_EQ(loaded.marks, "");
+}
+
+TEST_F(LoadWordList, EveryByteValueOnALineOfItsOwn) {
+  std::string file;
+  for (int b = 0; b < 256; ++b) file += static_cast<char>(b) + "\n"s;
+  const Loaded loaded = load(file);
+  // 0x1A ends the text: the lines of 0x00 to 0x19 are read, and the LF line
+  // reads as two empty lines.
+  EXPECT_EQ(loaded.count, 0x1A + 1);
+  std::vector<std::string> expected;
+  for (int b = 1; b < 0x1A; ++b) {
+    if (b != '\n' && b != '\r') expected.emplace_back(1, static_cast<char>(b));
+  }
+  EXPECT_EQ(loaded.words, expected);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "word_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_search.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct FormCase {
+  const char* why;
+  std::string word;
+  std::string letters;
+  int formed;
+};
+
+const FormCase FORM_CASES[] = {
+    {"every letter once", "chat", "achte", 1},
+    {"one h is not two", "hache", "achte", 0},
+    {"a doubled letter can be used twice", "aba", "aab", 1},
+    {"but not three times", "baba", "aab", 0},
+    {"the empty word", "", "", 1},
+    {"no letters", "a", "", 0},
+    {"capitals match no small letter", "abc", "ABC", 0},
+    {"a period among the letters is not used", "ab", "a.b", 1},
+    {"bytes of 0x80 and over are letters like any", "\xE9t\xE9", "\xE9\xE9t", 1},
+    {"letters longer than the word", "or", "aeinrstlo", 1},
+};
+
+TEST(CanForm, UsesEachLetterAtMostOnce) {
+  for (const FormCase& c : FORM_CASES) {
+    LetterCounts pool = count_letters(c.letters.c_str());
+    const LetterCounts before = pool;
+    EXPECT_EQ(can_form(c.word, pool), c.formed) << c.why;
+    EXPECT_EQ(pool, before) << c.why << ": the pool is as it was";
+  }
+}
+
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    word_list.clear();
+    found_words.clear();
+  }
+
+  // The listing that a search of `words` for `letters` writes.
+  static std::string listing(const std::vector<std::string>& words, const std::string& letters,
+                             int max_count = MAX_LISTED) {
+    reset();
+    for (const std::string& word : words) word_list.append(word);
+    find_words(letters.c_str());
+    std::FILE* out = std::tmpfile();
+    print_results(max_count, out);
+    std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+    std::fclose(out);
+    return written;
+  }
+};
+
+// a, bb, ccc, dddd, e, ff, ... tttt: five words of each length from 1 to 4.
+std::vector<std::string> twenty_words() {
+  std::vector<std::string> words;
+  for (char c = 'a'; c < 'a' + 20; ++c) words.push_back(std::string(1 + (c - 'a') % 4, c));
+  return words;
+}
+
+std::string all_letters_of(const std::vector<std::string>& words) {
+  std::string letters;
+  for (const std::string& word : words) letters += word;
+  return letters;
+}
+
+struct ListingCase {
+  const char* why;
+  std::vector<std::string> words;
+  std::string letters;
+  std::string listing;
+};
+
+const ListingCase LISTING_CASES[] = {
+    {"longer first, then by bytes",
+     {"chat", "tache", "ache", "hache"},
+     "achte",
+     "tache\nache\nchat\n"},
+    {"a word found twice is listed once", {"or", "ro", "or"}, "ro", "or\nro\n"},
+    {"at most fifteen words", twenty_words(), all_letters_of(twenty_words()),
+     "dddd\nhhhh\nllll\npppp\ntttt\nccc\nggg\nkkk\nooo\nsss\nbb\nff\njj\nnn\nrr\n"},
+    {"capitals match nothing", {"chat", "tache"}, "ACHTE", "pas de mots...\n"},
+    {"no letters", {"chat"}, "", "pas de mots...\n"},
+    {"an empty list", {}, "achte", "pas de mots...\n"},
+    {"periods and unknown bytes are used for nothing",
+     {"chat", "cha"},
+     ".c.h\x01\xFF"
+     "a",
+     "cha\n"},
+    {"letters longer than every word",
+     {"a", "ab", "abc"},
+     std::string(499, 'c') + "ab",
+     "abc\nab\na\n"},
+};
+
+TEST_F(Search, ListsTheDistinctWordsLongestFirst) {
+  for (const ListingCase& c : LISTING_CASES)
+    EXPECT_EQ(listing(c.words, c.letters), c.listing) << c.why;
+}
+
+TEST_F(Search, ListsNoMoreThanAsked) {
+  const std::vector<std::string> words = {"abc", "ab", "a"};
+  EXPECT_EQ(listing(words, "abc", 2), "abc\nab\n");
+  EXPECT_EQ(listing(words, "abc", 0), "");
+}
+
+// Random lists over a small alphabet, so that many words pass, checked against
+// the straightforward search: the same words, each once, in the same order.
+TEST_F(Search, FindsWhatTheStraightforwardSearchFinds) {
+  std::mt19937 random(20261222);
+  const std::string alphabet = "aaeeinrst\xE9-";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> word_length(1, 9);
+  std::uniform_int_distribution<std::size_t> letters_length(0, 14);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> words(40);
+    for (std::string& word : words) {
+      for (std::size_t n = word_length(random); n > 0; --n) word += alphabet[letter(random)];
+    }
+    std::string letters;
+    for (std::size_t n = letters_length(random); n > 0; --n) letters += alphabet[letter(random)];
+
+    const std::vector<std::string> expected = reference_search(words, letters);
+    std::string expected_listing;
+    for (const std::string& word : expected) expected_listing += word + '\n';
+    if (expected.empty()) expected_listing = "pas de mots...\n";
+    ASSERT_EQ(listing(words, letters, 1000), expected_listing) << "letters " << letters;
+  }
+}
+
+}  // namespace
