@@ -1,13 +1,17 @@
 // Implementation details: the list file is read in binary mode, in blocks, and
 // the text-mode rules (CR LF ends a line like LF, a lone CR stays, the first
 // 0x1A ends the text) are applied here, so that a list reads alike everywhere.
-// The complete lines of each block are folded straight into word_list's tail.
-// Runs of small letters a to z, the bulk of any French list, are checked and
-// copied eight bytes at a time; other bytes go through the folding table, and
-// the rare bytes that end or reject an entry (NUL, CR, blank, apostrophe,
-// period, exclamation mark) hand the rest of the line to normalize_entry.
-// A line that runs past the block is carried to the front of the buffer, or,
-// once it is too long to be stored, skipped to its end and counted once.
+// The complete lines of a block are split 64 bytes at a time: one pass (SSE2
+// where there is one) marks the bytes of 0x2E and under, that is the LFs and
+// the rare bytes that may end or reject an entry (NUL, CR, blank, apostrophe,
+// period, exclamation mark), and the marked bytes are visited in order. At
+// each LF the line's word is copied to word_list and folded on the way,
+// sixteen bytes at a time with SSSE3 where the processor has it, else through
+// the table. A line holding one of the rare bytes hands its rest to
+// normalize_entry. A line that runs past the block is carried to the front of
+// the buffer, or, once it is too long to be stored, skipped to its end and
+// counted once. Every branch taken per line costs: a French list has one
+// line end every eleven bytes.
 //
 // store_lines is performance-critical: please benchmark any change to it.
 #include "word_list.h"
@@ -19,36 +23,94 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
+
+// MOTS_PORTABLE builds, for the tests, use none of the processor's vector
+// instructions. x86 builds find out when the list loads whether the
+// processor has SSSE3.
+#if defined(__SSE2__) && !defined(MOTS_PORTABLE)
+#define MOTS_SSE2
+#include <emmintrin.h>
+#endif
+#if defined(MOTS_SSE2) && defined(__GNUC__)
+#define MOTS_SSSE3
+#include <tmmintrin.h>
+#endif
+
+#ifdef MOTS_HUGE_PAGES
+#include <sys/mman.h>
+#endif
 
 WordList word_list;
 
-WordList::~WordList() { std::free(bytes_); }
+namespace {
+
+// Blocks of a megabyte and more are asked for in 2 MiB huge pages where the
+// system has them: a list touches every page of its words once, and one
+// fault per huge page instead of 512 is a good part of a whole run's time.
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+void* allocate_block(std::size_t size) {
+#ifdef MOTS_HUGE_PAGES
+  if (size >= HUGE_PAGE / 4) {
+    const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* block = std::aligned_alloc(HUGE_PAGE, rounded);
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+  }
+#endif
+  return std::malloc(size);
+}
+
+// A block of `size` bytes that holds the first `kept` bytes of `block`, which
+// it replaces. Throws std::bad_alloc.
+template <typename T>
+T* regrow(T* block, std::size_t kept, std::size_t size) {
+  void* grown = allocate_block(size);
+  if (grown == nullptr) throw std::bad_alloc();
+  if (kept != 0) std::memcpy(grown, block, kept);
+  std::free(block);
+  return static_cast<T*>(grown);
+}
+
+}  // namespace
+
+WordList::~WordList() {
+  std::free(bytes_);
+  std::free(lengths_);
+}
 
 void WordList::reserve(std::size_t bytes, std::size_t count) {
   if (bytes > capacity_) {
-    // realloc, unlike a new block and a copy, can move a large block's pages
-    // without copying them, and pages never written cost no memory.
-    void* grown = std::realloc(bytes_, bytes);
-    if (grown == nullptr) throw std::bad_alloc();
-    bytes_ = static_cast<char*>(grown);
+    bytes_ = regrow(bytes_, used_, bytes);
     capacity_ = bytes;
   }
-  lengths_.reserve(count);
+  if (count > count_capacity_) {
+    lengths_ = regrow(lengths_, count_ * sizeof *lengths_, count * sizeof *lengths_);
+    count_capacity_ = count;
+  }
 }
 
 char* WordList::reserve_tail(std::size_t count) {
-  if (capacity_ - used_ < count) reserve(std::max(used_ + count, capacity_ * 2), 0);
+  const std::size_t needed = used_ + count + WORD_SLACK;
+  if (needed > capacity_) reserve(std::max(needed, capacity_ * 2), 0);
   return bytes_ + used_;
+}
+
+std::uint16_t* WordList::reserve_lengths(std::size_t count) {
+  if (count_capacity_ - count_ < count) reserve(0, std::max(count_ + count, count_capacity_ * 2));
+  return lengths_ + count_;
 }
 
 void WordList::append(Word word) {
   std::memcpy(reserve_tail(word.size()), word.data(), word.size());
-  commit(word.size());
+  *reserve_lengths(1) = static_cast<std::uint16_t>(word.size());
+  commit(1, word.size());
 }
 
 void WordList::clear() {
   used_ = 0;
-  lengths_.clear();
+  count_ = 0;
 }
 
 namespace {
@@ -57,8 +119,11 @@ constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
 // An unfinished line is carried over while it may still be stored: its bytes
 // and the CR of a CR LF that the next block completes.
 constexpr std::size_t MAX_CARRIED = MAX_WORD_LENGTH + 1;
-// Eight-byte loads and stores may run this far past the last line.
-constexpr std::size_t SLACK = 8;
+// Bytes are classified STRIDE at a time, and short words copied in one go of
+// SHORT_WORD bytes, so loads may run this far past the last line.
+constexpr std::size_t STRIDE = 64;
+constexpr std::size_t SHORT_WORD = 16;
+constexpr std::size_t SLACK = STRIDE;
 constexpr char END_OF_TEXT = 0x1A;
 
 // Each byte's folded form, or 0 for the bytes that end (NUL, CR, LF) or
@@ -81,26 +146,36 @@ constexpr bool is_rejecting(unsigned char b) {
   return b == ' ' || b == '\'' || b == '.' || b == '!';
 }
 
-// Bit 7 of each byte of `x` that is not a small letter a to z.
-constexpr std::uint64_t other_than_small_letters(std::uint64_t x) {
-  constexpr std::uint64_t ONES = 0x0101010101010101;
-  constexpr std::uint64_t HIGH = ONES * 0x80;
-  // With bit 7 forced on, no subtraction borrows across bytes.
-  const std::uint64_t forced = x | HIGH;
-  const std::uint64_t from_a = forced - ONES * 'a';
-  const std::uint64_t past_z = forced - ONES * ('z' + 1);
-  return ~(from_a & ~past_z & ~x) & HIGH;
+// The bytes that end an entry or reject it, all of 0x2E or under.
+constexpr bool ends_or_rejects(unsigned char b) {
+  return b == '\0' || b == '\r' || is_rejecting(b);
 }
+constexpr unsigned char LAST_CANDIDATE = '.';
 
-// Index, in memory order, of the first byte that `mask` marks.
-constexpr std::size_t first_marked(std::uint64_t mask) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-  } else {
-    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+// Marks, one bit per byte (bit i for byte i), the STRIDE bytes at `p` of
+// LAST_CANDIDATE or under: the LFs, and those that may stop an entry.
+std::uint64_t mark_low_bytes(const char* p) {
+  std::uint64_t marks = 0;
+#ifdef MOTS_SSE2
+  const __m128i last_candidate = _mm_set1_epi8(static_cast<char>(LAST_CANDIDATE));
+  for (std::size_t i = 0; i < STRIDE; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_candidate), bytes);
+    marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << i;
   }
+#else
+  for (std::size_t i = 0; i < STRIDE; ++i) {
+    if (static_cast<unsigned char>(p[i]) <= LAST_CANDIDATE) marks |= std::uint64_t{1} << i;
+  }
+#endif
+  return marks;
 }
 
+std::size_t lowest_bit(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+
+// Counts lines and writes a mark for the first and every PROGRESS_EVERY-th.
 struct Progress {
   std::FILE* marks;
   long long count = 0;
@@ -115,60 +190,127 @@ struct Progress {
   }
 };
 
-// Folds the lines of [p, end), the last of which ends in an LF, into
-// word_list, and counts them. Needs SLACK readable bytes behind `end`.
-void store_lines(char* p, char* end, Progress& progress) {
-  char* out = word_list.reserve_tail(static_cast<std::size_t>(end - p) + SLACK);
-  char* word = out;      // where the current line's word starts
-  const char* line = p;  // where the current line starts
-  const auto end_line = [&](bool keep, std::size_t line_length, char* line_end) {
-    const auto length = static_cast<std::size_t>(out - word);
-    if (keep && length != 0 && line_length <= MAX_WORD_LENGTH) {
-      word_list.commit(length);
-      word = out;
-    } else {
-      out = word;
+// Copies a word folded, byte by byte through the table.
+struct TableFolding {
+  static void copy(char* out, const char* word, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      out[i] = static_cast<char>(FOLDED[static_cast<unsigned char>(word[i])]);
     }
-    progress.count_line();
-    p = line_end + 1;
-    line = p;
-  };
-  while (p < end) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    std::memcpy(out, &chunk, sizeof chunk);
-    const std::uint64_t others = other_than_small_letters(chunk);
-    if (others == 0) {
-      p += sizeof chunk;
-      out += sizeof chunk;
-      continue;
-    }
-    const std::size_t run = first_marked(others);
-    p += run;
-    out += run;
-    if (*p == '\n') {
-      end_line(true, static_cast<std::size_t>(out - word), p);
-      continue;
-    }
-    const unsigned char folded = FOLDED[static_cast<unsigned char>(*p)];
-    if (folded != 0) {
-      *out++ = static_cast<char>(folded);
-      ++p;
-      continue;
-    }
-    // The word is over: a CR LF ends the line; a NUL, a lone CR or a
-    // rejecting byte hands the rest of the line to normalize_entry.
-    if (*p == '\r' && p[1] == '\n') {
-      end_line(true, static_cast<std::size_t>(out - word), p + 1);
-      continue;
-    }
-    char* const line_end =
-        static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    std::size_t rest_length;
-    const bool keep = normalize_entry(p, static_cast<std::size_t>(line_end - p), rest_length) == 0;
-    const bool cr_lf = line_end[-1] == '\r';
-    end_line(keep, static_cast<std::size_t>(line_end - line) - (cr_lf ? 1 : 0), line_end);
   }
+};
+
+#ifdef MOTS_SSSE3
+using FoldAdditions = std::array<unsigned char, 16>;
+
+// What folding adds to each of the sixteen bytes from `first` on.
+constexpr FoldAdditions fold_additions(int first) {
+  FoldAdditions add{};
+  for (int i = 0; i < 16; ++i) add[i] = static_cast<unsigned char>(FOLDED[first + i] - (first + i));
+  return add;
+}
+alignas(16) constexpr FoldAdditions ADD_FROM_E0 = fold_additions(0xE0);
+alignas(16) constexpr FoldAdditions ADD_FROM_F0 = fold_additions(0xF0);
+
+// Copies a word folded, sixteen bytes at a time: capitals by a compare, the
+// accented letters 0xE0 to 0xFF by two 16-entry lookups of what to add to
+// each. Reads and writes whole groups of sixteen bytes.
+struct Ssse3Folding {
+  [[gnu::target("ssse3")]] static __m128i fold(__m128i x) {
+    const auto bytes = [](char b) { return _mm_set1_epi8(b); };
+    const __m128i from_a = _mm_sub_epi8(x, bytes('A'));
+    const __m128i capitals = _mm_cmpeq_epi8(_mm_min_epu8(from_a, bytes('Z' - 'A')), from_a);
+    // Indexes of 0x80 and over select 0; the saturating add pushes every byte
+    // outside a table's sixteen there.
+    const __m128i low_index = _mm_adds_epu8(_mm_sub_epi8(x, bytes('\xE0')), bytes(0x70));
+    const __m128i high_index = _mm_adds_epu8(_mm_sub_epi8(x, bytes('\xF0')), bytes(0x70));
+    const __m128i low_add = _mm_shuffle_epi8(load(ADD_FROM_E0), low_index);
+    const __m128i high_add = _mm_shuffle_epi8(load(ADD_FROM_F0), high_index);
+    const __m128i small = _mm_add_epi8(x, _mm_and_si128(capitals, bytes(0x20)));
+    return _mm_add_epi8(small, _mm_add_epi8(low_add, high_add));
+  }
+
+  [[gnu::target("ssse3")]] static void copy(char* out, const char* word, std::size_t length) {
+    for (std::size_t i = 0; i < length; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fold(x));
+    }
+  }
+
+ private:
+  static __m128i load(const FoldAdditions& table) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(table.data()));
+  }
+};
+#endif
+
+// Folds the lines of [p, end), the last of which ends in an LF, into
+// word_list, and counts them. Needs SLACK readable bytes behind `end`; its
+// rare bytes may be folded in place.
+template <typename Folding>
+[[gnu::always_inline]] inline void store_lines_with(char* p, char* end, Progress& progress) {
+  const auto size = static_cast<std::size_t>(end - p);
+  char* const first_out = word_list.reserve_tail(size + SHORT_WORD);
+  std::uint16_t* const first_length = word_list.reserve_lengths(size);
+  // Locals rather than members, so that they stay in registers.
+  char* out = first_out;
+  std::uint16_t* length_out = first_length;
+  Progress lines = progress;
+  char* line = p;
+  char* stop = nullptr;  // the line's first byte that ends or rejects its entry
+  for (char* stride = p; stride < end; stride += STRIDE) {
+    const auto left = static_cast<std::size_t>(end - stride);
+    const std::uint64_t in_lines =
+        left >= STRIDE ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    for (std::uint64_t low = mark_low_bytes(stride) & in_lines; low != 0; low &= low - 1) {
+      char* const at = stride + lowest_bit(low);
+      if (*at != '\n') {
+        if (stop == nullptr && ends_or_rejects(static_cast<unsigned char>(*at))) stop = at;
+        continue;
+      }
+      std::size_t length = static_cast<std::size_t>(at - line);
+      std::size_t line_length = length;
+      bool keep = true;
+      if (stop != nullptr) {
+        std::size_t rest_length;
+        keep = normalize_entry(stop, static_cast<std::size_t>(at - stop), rest_length) == 0;
+        length = static_cast<std::size_t>(stop - line);
+        if (at[-1] == '\r') --line_length;  // CR LF is a line end
+        stop = nullptr;
+      }
+      if (keep && length != 0 && line_length <= MAX_WORD_LENGTH) {
+        Folding::copy(out, line, length);
+        out += length;
+        *length_out++ = static_cast<std::uint16_t>(length);
+      }
+      lines.count_line();
+      line = at + 1;
+    }
+  }
+  word_list.commit(static_cast<std::size_t>(length_out - first_length),
+                   static_cast<std::size_t>(out - first_out));
+  progress = lines;
+}
+
+void store_lines_by_table(char* p, char* end, Progress& progress) {
+  store_lines_with<TableFolding>(p, end, progress);
+}
+
+#ifdef MOTS_SSSE3
+[[gnu::target("ssse3"), gnu::flatten]] void store_lines_by_ssse3(char* p, char* end,
+                                                                 Progress& progress) {
+  store_lines_with<Ssse3Folding>(p, end, progress);
+}
+#endif
+
+void store_lines(char* p, char* end, Progress& progress) {
+#ifdef MOTS_SSSE3
+  static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+  if (has_ssse3) {
+    store_lines_by_ssse3(p, end, progress);
+    return;
+  }
+#endif
+  store_lines_by_table(p, end, progress);
 }
 
 // The last LF of [begin, end), or nullptr.
@@ -189,7 +331,7 @@ void reserve_for_file(std::FILE* file) {
   std::rewind(file);
   if (size <= 0) return;
   const auto bytes = static_cast<std::size_t>(std::min(size, CAP));
-  word_list.reserve(bytes + SLACK, bytes / 8);
+  word_list.reserve(bytes + SLACK + WORD_SLACK, bytes / 8);
 }
 
 struct FileCloser {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 // One folded entry of the list: never empty, no NUL, no blank, apostrophe,
 // period or exclamation mark, at most MAX_WORD_LENGTH bytes.
@@ -16,10 +15,13 @@ inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
 // The longest line that is stored; a longer one is counted and dropped.
 inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
 inline constexpr int PROGRESS_EVERY = 100;
+inline constexpr std::size_t WORD_SLACK = 8;
 
 // The kept words in file order, packed end to end in one block of bytes, so
 // that the search walks memory in order and a word costs two bytes of overhead.
-// Words stay valid until clear(); duplicates are kept.
+// Words stay valid until clear(); duplicates are kept. At least WORD_SLACK
+// bytes can be read behind any word, so that a word's first bytes can be
+// loaded at once whatever its length.
 class WordList {
  public:
   class Iterator {
@@ -42,10 +44,10 @@ class WordList {
   WordList& operator=(const WordList&) = delete;
   ~WordList();
 
-  Iterator begin() const { return {bytes_, lengths_.data()}; }
-  Iterator end() const { return {bytes_ + used_, lengths_.data() + lengths_.size()}; }
-  std::size_t size() const { return lengths_.size(); }
-  bool empty() const { return lengths_.empty(); }
+  Iterator begin() const { return {bytes_, lengths_}; }
+  Iterator end() const { return {bytes_ + used_, lengths_ + count_}; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
 
   // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes). Throws
   // std::bad_alloc when memory runs out.
@@ -59,17 +61,23 @@ class WordList {
   // at least `count` bytes behind the stored words, valid until the next call.
   // Throws std::bad_alloc when memory runs out.
   char* reserve_tail(std::size_t count);
-  // The next `length` bytes written at the tail become a word.
-  void commit(std::size_t length) {
-    lengths_.push_back(static_cast<std::uint16_t>(length));
-    used_ += length;
+  // Room for at least `count` more word lengths, valid until the next call.
+  // Throws std::bad_alloc when memory runs out.
+  std::uint16_t* reserve_lengths(std::size_t count);
+  // The next `count` lengths written at reserve_lengths() become words, made
+  // of the next `bytes` bytes written at the tail.
+  void commit(std::size_t count, std::size_t bytes) {
+    count_ += count;
+    used_ += bytes;
   }
 
  private:
   char* bytes_ = nullptr;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
-  std::vector<std::uint16_t> lengths_;
+  std::uint16_t* lengths_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t count_capacity_ = 0;
 };
 
 static_assert(MAX_WORD_LENGTH <= UINT16_MAX);

@@ -7,6 +7,7 @@
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::set<Word, LongerFirst> found_words;
@@ -26,10 +27,39 @@ int can_form(Word word, LetterCounts& pool) {
   return formed ? 1 : 0;
 }
 
+namespace {
+
+constexpr std::size_t HEAD = sizeof(std::uint32_t);
+
+// The first HEAD bytes of a word; for a shorter word, its bytes and zeros.
+std::uint32_t head_of(Word word) {
+  std::uint32_t head;
+  std::memcpy(&head, word.data(), HEAD);  // word_list leaves room behind a word
+  if (word.size() >= HEAD) return head;
+  static constexpr unsigned char KEEP[2 * HEAD - 1] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+  std::uint32_t mask;
+  std::memcpy(&mask, KEEP + HEAD - word.size(), HEAD);
+  return head & mask;
+}
+
+}  // namespace
+
 void find_words(const char* letters) {
   LetterCounts pool = count_letters(letters);
   const std::size_t letter_count = std::strlen(letters);
+  // Whether each byte is among the letters; 0 stands for the bytes past a
+  // short word's end, and no word holds a NUL.
+  std::array<std::uint8_t, 256> among{};
+  for (int b = 0; b < 256; ++b) among[b] = pool[b] != 0;
+  among[0] = 1;
   for (const Word word : word_list) {
+    // Most words have a byte that is not among the letters in their first
+    // four: they are passed over without a branch per byte.
+    const std::uint32_t head = head_of(word);
+    if ((among[head & 0xFF] & among[(head >> 8) & 0xFF] & among[(head >> 16) & 0xFF] &
+         among[head >> 24]) == 0) {
+      continue;
+    }
     if (word.size() <= letter_count && can_form(word, pool) == 1) found_words.insert(word);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,60 @@ TEST_F(LoadWordList, EveryByteValueOnALineOfItsOwn) {
     if (b != '\n' && b != '\r') expected.emplace_back(1, static_cast<char>(b));
   }
   EXPECT_EQ(loaded.words, expected);
+}
+
+// What the loader must make of `file`, line by line and without its speed:
+// the text-mode rules, then normalize_entry on each line that is short enough.
+Loaded reference_load(std::string file) {
+  file = file.substr(0, file.find('\x1A'));
+  Loaded loaded{0, {}, ""};
+  std::size_t start = 0;
+  while (start < file.size()) {
+    const std::size_t end = file.find('\n', start);
+    std::string line =
+        file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    ++loaded.count;
+    std::size_t length;
+    if (line.size() <= MAX_WORD_LENGTH && normalize_entry(line.data(), line.size(), length) == 0 &&
+        length > 0) {
+      loaded.words.push_back(line.substr(0, length));
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return loaded;
+}
+
+// Random lists heavy in the bytes that matter (line ends, CR, NUL, the
+// rejecting bytes, accents, capitals), with lines of every length up to past
+// the limit, so that they fall across the reading blocks in every way.
+TEST_F(LoadWordList, AgreesWithNormalizeEntryLineByLine) {
+  std::mt19937 random(4999);
+  const std::string bytes = "abcdefghijklmnopqrstuvwxyzAZ\xE9\xEA\xC9\xF9\xFF-\t \'.!\r\r\0\x1A"s;
+  std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 2);  // 0x1A is rarer
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> short_length(0, 40);
+  std::uniform_int_distribution<std::size_t> long_length(4990, 5010);
+  for (int round = 0; round < 60; ++round) {
+    std::string file;
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 150000)(random);
+    while (file.size() < size) {
+      const int kind = percent(random);
+      const std::size_t length = kind < 3 ? long_length(random) : short_length(random);
+      for (std::size_t i = 0; i < length; ++i) {
+        file += percent(random) < 80 ? static_cast<char>('a' + percent(random) % 26)
+                                     : bytes[pick(random)];
+      }
+      if (kind >= 3 || percent(random) < 90) file += kind % 7 == 0 ? "\r\n" : "\n";
+    }
+    if (percent(random) < 10) file.insert(file.size() / 2, 1, '\x1A');
+    word_list.clear();
+    const Loaded expected = reference_load(file);
+    const Loaded loaded = load(file);
+    ASSERT_EQ(loaded.count, expected.count) << "round " << round;
+    ASSERT_EQ(loaded.words, expected.words) << "round " << round;
+  }
 }
 
 }  // namespace
