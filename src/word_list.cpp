@@ -45,13 +45,12 @@ WordList word_list;
 
 namespace {
 
-// Blocks of a megabyte and more are asked for in 2 MiB huge pages where the
-// system has them: a list touches every page of its words once, and one
-// fault per huge page instead of 512 is a good part of a whole run's time.
-constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-
+// Blocks of half a megabyte and more are asked for in 2 MiB huge pages where
+// the system has them: a list touches every page of its words once, and one
+// fault per huge page instead of 512 saves a good part of a whole run's time.
 void* allocate_block(std::size_t size) {
 #ifdef MOTS_HUGE_PAGES
+  constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
   if (size >= HUGE_PAGE / 4) {
     const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     void* block = std::aligned_alloc(HUGE_PAGE, rounded);
@@ -267,17 +266,18 @@ template <typename Folding>
         if (stop == nullptr && ends_or_rejects(static_cast<unsigned char>(*at))) stop = at;
         continue;
       }
-      std::size_t length = static_cast<std::size_t>(at - line);
-      std::size_t line_length = length;
-      bool keep = true;
+      auto length = static_cast<std::size_t>(at - line);
+      bool keep = length - 1 < MAX_WORD_LENGTH;  // 1 to MAX_WORD_LENGTH bytes
       if (stop != nullptr) {
         std::size_t rest_length;
-        keep = normalize_entry(stop, static_cast<std::size_t>(at - stop), rest_length) == 0;
+        const bool rejected =
+            normalize_entry(stop, static_cast<std::size_t>(at - stop), rest_length) != 0;
+        const std::size_t line_length = length - (at[-1] == '\r' ? 1 : 0);  // CR LF is a line end
         length = static_cast<std::size_t>(stop - line);
-        if (at[-1] == '\r') --line_length;  // CR LF is a line end
+        keep = !rejected && length != 0 && line_length <= MAX_WORD_LENGTH;
         stop = nullptr;
       }
-      if (keep && length != 0 && line_length <= MAX_WORD_LENGTH) {
+      if (keep) {
         Folding::copy(out, line, length);
         out += length;
         *length_out++ = static_cast<std::uint16_t>(length);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 std::set<Word, LongerFirst> found_words;
 
@@ -48,16 +49,18 @@ void find_words(const char* letters) {
   LetterCounts pool = count_letters(letters);
   const std::size_t letter_count = std::strlen(letters);
   // Whether each byte is among the letters; 0 stands for the bytes past a
-  // short word's end, and no word holds a NUL.
+  // short word's end, and no word holds a NUL. Then the same for each pair
+  // of bytes, so that a word's first four take two look-ups.
   std::array<std::uint8_t, 256> among{};
   for (int b = 0; b < 256; ++b) among[b] = pool[b] != 0;
   among[0] = 1;
+  std::vector<std::uint8_t> pairs(1 << 16);
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = among[b & 0xFF] & among[b >> 8];
   for (const Word word : word_list) {
     // Most words have a byte that is not among the letters in their first
     // four: they are passed over without a branch per byte.
     const std::uint32_t head = head_of(word);
-    if ((among[head & 0xFF] & among[(head >> 8) & 0xFF] & among[(head >> 16) & 0xFF] &
-         among[head >> 24]) == 0) {
+    if ((pairs[head & 0xFFFF] & pairs[head >> 16]) == 0) {
       continue;
     }
     if (word.size() <= letter_count && can_form(word, pool) == 1) found_words.insert(word);
