@@ -363,7 +363,11 @@ long long load_word_list(const char* path, std::FILE* marks) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) return -1;
   std::setvbuf(file.get(), nullptr, _IONBF, 0);  // blocks go straight to ours
-  reserve_for_file(file.get());
+  return load_word_list(file.get(), marks);
+}
+
+long long load_word_list(std::FILE* list, std::FILE* marks) {
+  reserve_for_file(list);
 
   // Room for a carried line, a block, the LF that ends a last line without
   // one, and the slack of eight-byte loads. Zeroed, so loads past the data
@@ -377,10 +381,10 @@ long long load_word_list(const char* path, std::FILE* marks) {
   bool at_end_of_text = false;
   while (!at_end_of_text) {
     char* const fresh = data + carried;
-    std::size_t got = std::fread(fresh, 1, BLOCK_SIZE, file.get());
+    std::size_t got = std::fread(fresh, 1, BLOCK_SIZE, list);
     if (got == 0) {
       // A file that can't be read at all (a directory) counts as missing.
-      if (at_start && std::ferror(file.get())) return -1;
+      if (at_start && std::ferror(list)) return -1;
       break;
     }
     at_start = false;

@@ -1,96 +1,16 @@
 // End-to-end: the built tool, run in a fresh folder with a liste.txt and
 // letters on standard input, its whole output compared byte for byte.
-//
-// MOTS_COMMAND, when set, is the shell command that starts the tool instead
-// of the executable built here (a Windows build under Wine, say); with
-// MOTS_WINDOWS=1 the tool is expected to end lines with CR LF and to close
-// with the command interpreter's own pause message.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "reference_search.h"
-#include "temp_dir.h"
-
-using namespace std::string_literals;
+#include "run_mots.h"
 
 namespace {
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? "" : value;
-}
-
-bool on_windows() { return environment("MOTS_WINDOWS") == "1"; }
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? "'\\''"s : std::string(1, c);
-  return out + "'";
-}
-
-std::string mots_command() {
-  const std::string command = environment("MOTS_COMMAND");
-  return command.empty() ? quoted(MOTS_EXECUTABLE) : command;
-}
-
-// What a Windows console program writes for `text`.
-std::string with_line_ends(const std::string& text) {
-  if (!on_windows()) return text;
-  std::string out;
-  for (const char c : text) out += c == '\n' ? "\r\n"s : std::string(1, c);
-  return out;
-}
-
-struct Outcome {
-  std::string output;
-  int status;
-};
-
-// Runs the tool in `dir` with `input` on standard input. `redirects` replace
-// the usual ones ("<&-" closes standard input, "> /dev/full" fills output).
-Outcome run_in(const TempDir& dir, const std::string& input, const std::string& input_redirect = "",
-               const std::string& output_redirect = "", const std::string& prefix = "") {
-  write_file(dir / "input", input);
-  const std::string command = "cd " + quoted(dir.path().string()) + " && " + prefix +
-                              mots_command() + " " +
-                              (input_redirect.empty() ? "<input" : input_redirect) + " " +
-                              (output_redirect.empty() ? ">output" : output_redirect) + " 2>errors";
-  const int status = std::system(command.c_str());
-  return {read_file(dir / "output"),
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-}
-
-Outcome run_with_list(const std::optional<std::string>& list, const std::string& input) {
-  TempDir dir;
-  if (list) write_file(dir / "liste.txt", *list);
-  return run_in(dir, input);
-}
-
-// The output of a run that reaches the search, as the tool writes it on
-// Linux: start-up line, marks, count, prompt, then `listing`.
-std::string dialogue(long long lines, const std::string& listing) {
-  return "init.\n" + std::string(static_cast<std::size_t>((lines + 99) / 100), '.') + "\n" +
-         std::to_string(lines) + " mots recenses.\nentrez les lettres donnees : " + listing;
-}
-
-// Checks a whole output; on Windows, the pause message may follow.
-void expect_output(const std::string& output, const std::string& expected, bool pauses) {
-  const std::string wanted = with_line_ends(expected);
-  if (on_windows() && pauses) {
-    ASSERT_EQ(output.substr(0, wanted.size()), wanted);
-    EXPECT_NE(output.find("...", wanted.size()), std::string::npos) << "no pause message";
-  } else {
-    EXPECT_EQ(output, wanted);
-  }
-}
-
-constexpr int EXIT_NO_LIST = 255;  // -1 as a shell sees it
 
 struct DialogueCase {
   const char* name;

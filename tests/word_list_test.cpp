@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_load.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;
@@ -230,29 +231,6 @@ TEST_F(LoadWordList, EveryByteValueOnALineOfItsOwn) {
   EXPECT_EQ(loaded.words, expected);
 }
 
-// What the loader must make of `file`, line by line and without its speed:
-// the text-mode rules, then normalize_entry on each line that is short enough.
-Loaded reference_load(std::string file) {
-  file = file.substr(0, file.find('\x1A'));
-  Loaded loaded{0, {}, ""};
-  std::size_t start = 0;
-  while (start < file.size()) {
-    const std::size_t end = file.find('\n', start);
-    std::string line =
-        file.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-    ++loaded.count;
-    std::size_t length;
-    if (line.size() <= MAX_WORD_LENGTH && normalize_entry(line.data(), line.size(), length) == 0 &&
-        length > 0) {
-      loaded.words.push_back(line.substr(0, length));
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return loaded;
-}
-
 // Random lists heavy in the bytes that matter (line ends, CR, NUL, the
 // rejecting bytes, accents, capitals), with lines of every length up to past
 // the limit, so that they fall across the reading blocks in every way.
@@ -277,7 +255,7 @@ TEST_F(LoadWordList, AgreesWithNormalizeEntryLineByLine) {
     }
     if (percent(random) < 10) file.insert(file.size() / 2, 1, '\x1A');
     word_list.clear();
-    const Loaded expected = reference_load(file);
+    const ReferenceList expected = reference_load(file);
     const Loaded loaded = load(file);
     ASSERT_EQ(loaded.count, expected.count) << "round " << round;
     ASSERT_EQ(loaded.words, expected.words) << "round " << round;

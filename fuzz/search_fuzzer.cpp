@@ -1,0 +1,66 @@
+// Fuzzes the search: the input's first byte says how many of the next bytes
+// are the letters, the rest is a list file. The words found must be exactly
+// those that the straightforward letter-pool test accepts, each once, longer
+// first and then by bytes, and the listing must be their first fifteen.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "reference_search.h"
+#include "word_list.h"
+#include "word_search.h"
+
+namespace {
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\n", what);
+  std::abort();
+}
+
+std::string listing_of(const std::vector<std::string>& found) {
+  if (found.empty()) return "pas de mots...\n";
+  std::string listing;
+  for (std::size_t i = 0; i < found.size() && i < MAX_LISTED; ++i) listing += found[i] + '\n';
+  return listing;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t letters_size = std::min<std::size_t>(data[0], size - 1);
+  // The letters are a C string, as read at the prompt: up to a NUL.
+  const std::string letters(
+      std::string(reinterpret_cast<const char*>(data + 1), letters_size).c_str());
+  const std::string file(reinterpret_cast<const char*>(data + 1 + letters_size),
+                         size - 1 - letters_size);
+
+  static std::FILE* null = std::fopen("/dev/null", "w");
+  word_list.clear();
+  found_words.clear();
+  std::FILE* list = file.empty() ? std::fopen("/dev/null", "rb")
+                                 : fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
+  load_word_list(list, null);
+  std::fclose(list);
+  find_words(letters.c_str());
+
+  const std::vector<std::string> expected = reference_search(word_list, letters);
+  check(found_words.size() == expected.size(), "as many words found as the plain test accepts");
+  std::size_t i = 0;
+  for (const Word word : found_words) {
+    check(word == expected[i++], "the same words, in the same order");
+  }
+
+  char* written = nullptr;
+  std::size_t written_size = 0;
+  std::FILE* out = open_memstream(&written, &written_size);
+  print_results(MAX_LISTED, out);
+  std::fclose(out);
+  check(std::string(written, written_size) == listing_of(expected),
+        "the listing is the first fifteen");
+  std::free(written);
+  return 0;
+}

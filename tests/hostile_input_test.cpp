@@ -1,0 +1,152 @@
+// The bad-input matrix: the built tool run on hostile list files, letters
+// and outputs. Each run must end in time with the status and the whole output
+// that the behaviour defines; the expected listing is worked out line by line
+// (normalize_entry on each line) and by the straightforward search.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_load.h"
+#include "reference_search.h"
+#include "run_mots.h"
+
+namespace {
+
+// The whole output of a run on `list` with `letters`.
+std::string expected_output(const std::string& list, const std::string& letters) {
+  const ReferenceList loaded = reference_load(list);
+  const std::vector<std::string> found = reference_search(loaded.words, letters);
+  std::string listing = found.empty() ? "pas de mots...\n" : "";
+  for (std::size_t i = 0; i < found.size() && i < 15; ++i) listing += found[i] + '\n';
+  return dialogue(loaded.count, listing);
+}
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  return bytes;
+}
+
+std::string every_byte_on_its_line() {
+  std::string list;
+  for (int b = 0; b < 256; ++b) list += std::string(1, static_cast<char>(b)) + "\n";
+  return list;
+}
+
+struct ListCase {
+  const char* name;
+  std::function<std::string()> list;
+  std::string letters;  // typed, with a line end
+};
+
+const ListCase LIST_CASES[] = {
+    {"RandomBinaryMegabyte", [] { return random_bytes(1 << 20, 1); }, "aeinrstlo\xE9\x01\n"},
+    {"OneTwentyMegabyteLineWithoutLineEnd", [] { return std::string(20 << 20, 'a'); }, "aaa\n"},
+    {"OnlyCrLineEnds", [] { return "chat\rtache\rache\r"s; }, "achte\n"},
+    {"CrCrLf", [] { return "chat\r\r\ntache\r\r\nache\r\r\n"s; }, "achte\n"},
+    {"NulInsideAndAtLineStarts", [] { return "ch\0at\n\0tache\nache\0 .\n"s; }, "achte\n"},
+    {"EndOfTextInTheMiddle",
+     [] {
+       return "chat\nta\x1A"
+              "che\nache\n"s;
+     },
+     "achte\n"},
+    {"EveryByteValueOnALine", every_byte_on_its_line, "\x01\x02\x19\x7F\x80\xFF\n"},
+    {"HundredThousandEmptyLines", [] { return std::string(100000, '\n'); }, "abc\n"},
+    {"CapitalAccentsMatchTypedBytes", [] { return "\xC9T\xC9\n\xE9t\xE9\n"s; }, "\xC9t\xC9\n"},
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(HostileList, EndsWithTheDefinedOutput) {
+  const ListCase& c = GetParam();
+  const std::string list = c.list();
+  TempDir dir;
+  write_file(dir / "liste.txt", list);
+  const Outcome outcome = run_in(dir, c.letters);
+  const std::string letters = c.letters.substr(0, c.letters.size() - 1);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, expected_output(list, letters));
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, HostileList, ::testing::ValuesIn(LIST_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileListFile, AFolderIsNoList) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "liste.txt");
+  const Outcome outcome = run_in(dir, "abc\n");
+  EXPECT_EQ(outcome.status, EXIT_NO_LIST);
+  EXPECT_EQ(outcome.output, "init.\nFichier liste.txt non trouve.\n");
+}
+
+TEST(HostileListFile, ADanglingLinkIsNoList) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "nowhere", dir / "liste.txt");
+  const Outcome outcome = run_in(dir, "abc\n");
+  EXPECT_EQ(outcome.status, EXIT_NO_LIST);
+  EXPECT_EQ(outcome.output, "init.\nFichier liste.txt non trouve.\n");
+}
+
+struct InputCase {
+  const char* name;
+  std::string input;
+  std::string input_redirect;
+  std::string letters;  // what the search must use
+};
+
+const std::string LIST = "chat\ntache\nache\n\xE9t\xE9\nab\naaa\n";
+
+std::string high_bytes() {
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+const InputCase INPUT_CASES[] = {
+    {"Empty", "", "", ""},
+    {"Closed", "achte\n", "<&-", ""},
+    {"OnlyBlanksAndLineEnds", " \t\n\n \r\n\v\f\n", "", ""},
+    {"OneMegabyteToken", std::string(1 << 20, 'a') + "bchte\n", "", std::string(499, 'a')},
+    {"BytesFrom0x80To0xFF", high_bytes() + "t\n", "", high_bytes() + "t"},
+    {"NulInsideTheToken", "ach\0te\n"s, "", "ach"},
+};
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(HostileInput, EndsWithTheDefinedOutput) {
+  const InputCase& c = GetParam();
+  TempDir dir;
+  write_file(dir / "liste.txt", LIST);
+  const Outcome outcome = run_in(dir, c.input, c.input_redirect);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, expected_output(LIST, c.letters));
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, HostileInput, ::testing::ValuesIn(INPUT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileOutput, AFullDiskIsAFailure) {
+  TempDir dir;
+  write_file(dir / "liste.txt", LIST);
+  EXPECT_EQ(run_in(dir, "achte\n", "", ">/dev/full").status, 1);
+}
+
+TEST(HostileOutput, APipeClosedEarlyDoesNotHang) {
+  TempDir dir;
+  write_file(dir / "liste.txt", repeat_lines("chat", 200000));
+  const Outcome outcome = run_in(dir, "achte\n", "", "| head -c 1 >output");
+  EXPECT_EQ(outcome.output, "i");
+  EXPECT_EQ(outcome.status, 0);  // head's, once the tool is gone
+}
+
+}  // namespace
