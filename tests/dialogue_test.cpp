@@ -100,10 +100,10 @@ TEST(DialogueLinux, RunningOutOfMemorySaysSo) {
   EXPECT_EQ(outcome.status, 1);
 }
 
-// The default French list, prepared as `make run` prepares it.
+// The default French list, prepared as `make run` prepares it (CTest does it
+// first).
 TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
-  const std::string list = environment("MOTS_FRENCH_LIST");
-  ASSERT_FALSE(list.empty()) << "MOTS_FRENCH_LIST names no prepared list";
+  const std::string list = MOTS_FRENCH_LIST;
   const std::string bytes = read_file(list);
   ASSERT_GT(bytes.size(), 1000000u);
   long long lines = std::count(bytes.begin(), bytes.end(), '\n');

@@ -1,9 +1,9 @@
 // Running the built tool as a user does, for the end-to-end tests.
 //
-// MOTS_COMMAND, when set, is the shell command that starts the tool instead
-// of the executable built here (a Windows build under Wine, say); with
-// MOTS_WINDOWS=1 the tool is expected to end lines with CR LF and to close
-// with the command interpreter's own pause message.
+// MOTS_WINDOWS_COMMAND, when set, is the shell command that starts a Windows
+// build (under Wine, say) instead of the executable built here; that build is
+// expected to end lines with CR LF and to close with the command
+// interpreter's own pause message.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ inline std::string environment(const char* name) {
   return value == nullptr ? "" : value;
 }
 
-inline bool on_windows() { return environment("MOTS_WINDOWS") == "1"; }
+inline bool on_windows() { return !environment("MOTS_WINDOWS_COMMAND").empty(); }
 
 inline std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -31,8 +31,7 @@ inline std::string quoted(const std::string& text) {
 }
 
 inline std::string mots_command() {
-  const std::string command = environment("MOTS_COMMAND");
-  return command.empty() ? quoted(MOTS_EXECUTABLE) : command;
+  return on_windows() ? environment("MOTS_WINDOWS_COMMAND") : quoted(MOTS_EXECUTABLE);
 }
 
 // What a Windows console program writes for `text`.
