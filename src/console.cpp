@@ -38,7 +38,9 @@ void pause_for_key() {
   std::fputs("Appuyez sur une touche pour continuer...", stdout);
   std::fflush(stdout);
   termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // Without ISIG, Ctrl-C is a key like any other, and the settings are
+  // always put back.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {

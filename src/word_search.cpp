@@ -1,8 +1,10 @@
-// Implementation details: the letters are counted once per search; each word
-// then draws on the counts byte by byte, stops at the first byte it can't
-// draw, and puts back what it drew. Most words fail on their first bytes, and
-// a word longer than the letters is not looked at, so a search costs about
-// one step per word whatever the number of letters.
+// Implementation details: the letters are counted once per search. Most words
+// fail on their first bytes, so a word whose first four bytes are not all
+// among the letters is passed over after two look-ups in a table of byte
+// pairs, with no branch per byte. The others draw on the counts byte by byte,
+// stop at the first byte they can't draw, and put back what they drew. A word
+// longer than the letters is not tested, so a search costs about one step per
+// word whatever the number of letters.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -37,7 +39,7 @@ std::uint32_t head_of(Word word) {
   std::uint32_t head;
   std::memcpy(&head, word.data(), HEAD);  // word_list leaves room behind a word
   if (word.size() >= HEAD) return head;
-  static constexpr unsigned char KEEP[2 * HEAD - 1] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+  static constexpr unsigned char KEEP[2 * HEAD] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
   std::uint32_t mask;
   std::memcpy(&mask, KEEP + HEAD - word.size(), HEAD);
   return head & mask;
@@ -57,12 +59,8 @@ void find_words(const char* letters) {
   std::vector<std::uint8_t> pairs(1 << 16);
   for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = among[b & 0xFF] & among[b >> 8];
   for (const Word word : word_list) {
-    // Most words have a byte that is not among the letters in their first
-    // four: they are passed over without a branch per byte.
     const std::uint32_t head = head_of(word);
-    if ((pairs[head & 0xFFFF] & pairs[head >> 16]) == 0) {
-      continue;
-    }
+    if ((pairs[head & 0xFFFF] & pairs[head >> 16]) == 0) continue;
     if (word.size() <= letter_count && can_form(word, pool) == 1) found_words.insert(word);
   }
 }
