@@ -17,7 +17,7 @@ run: build
 	cd run && $(abspath $(BUILD))/mots
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
 
 clean:
 	rm -rf $(BUILD)
