@@ -370,8 +370,8 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   reserve_for_file(list);
 
   // Room for a carried line, a block, the LF that ends a last line without
-  // one, and the slack of eight-byte loads. Zeroed, so loads past the data
-  // read defined bytes.
+  // one, and the SLACK that loads of whole strides run past the data. Zeroed,
+  // so that those loads read defined bytes.
   std::vector<char> buffer(MAX_CARRIED + BLOCK_SIZE + 1 + SLACK);
   char* const data = buffer.data();
   Progress progress{marks};
