@@ -1,23 +1,17 @@
-# Thin wrapper over CMake: `make run` builds the tool, prepares the French
-# word list in run/ and starts the tool there; `make test` builds and runs
-# every test.
+# For those who have make: the same two commands as ./run.sh and ./test.sh.
+#   make run     builds the tool, prepares the French word list in run/ and starts it
+#   make test    builds and runs every test
 BUILD ?= build
 CMAKE_FLAGS ?=
+export BUILD CMAKE_FLAGS
 
-.PHONY: all build run test clean
+.PHONY: run test clean
 
-all: build
+run:
+	./run.sh
 
-build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --parallel
-
-run: build
-	scripts/prepare_list.sh run
-	cd run && $(abspath $(BUILD))/mots
-
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error
+test:
+	./test.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -10,9 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "reference_search.h"
 #include "run_mots.h"
 
 namespace {
@@ -153,45 +151,6 @@ TEST(DialogueLinux, OnATerminalThePauseWaitsForOneKey) {
   EXPECT_EQ(shown,
             "init.\r\n.\r\n2 mots recenses.\r\nentrez les lettres donnees : achte xyz\r\n"
             "tache\r\nchat\r\nAppuyez sur une touche pour continuer...\r\n");
-}
-
-// The default French list, prepared as `make run` prepares it (CTest does it
-// first).
-TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
-  const std::string list = MOTS_FRENCH_LIST;
-  const std::string bytes = read_file(list);
-  ASSERT_GT(bytes.size(), 1000000u);
-  long long lines = std::count(bytes.begin(), bytes.end(), '\n');
-  if (bytes.back() != '\n') ++lines;
-
-  TempDir dir;
-  std::filesystem::copy_file(list, dir / "liste.txt");
-  const Outcome outcome = run_in(dir, "aeinrstlo\n");
-  EXPECT_EQ(outcome.status, 0);
-  const std::string head = with_line_ends(dialogue(lines, ""));
-  ASSERT_EQ(outcome.output.substr(0, head.size()), head);
-
-  std::vector<std::string> words;
-  std::string rest = outcome.output.substr(head.size());
-  const std::string line_end = with_line_ends("\n");
-  for (std::size_t at; words.size() < 15 && (at = rest.find(line_end)) != std::string::npos;) {
-    words.push_back(rest.substr(0, at));
-    rest.erase(0, at + line_end.size());
-  }
-  ASSERT_EQ(words.size(), 15u);
-  if (!on_windows()) {
-    EXPECT_EQ(rest, "");
-  }
-  EXPECT_EQ(words.front().size(), 9u);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    EXPECT_TRUE(reference_can_form(words[i], "aeinrstlo")) << words[i];
-    if (i > 0) {
-      const std::string& before = words[i - 1];
-      EXPECT_TRUE(before.size() > words[i].size() ||
-                  (before.size() == words[i].size() && before < words[i]))
-          << before << " then " << words[i];
-    }
-  }
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Walks the README's two commands as a newcomer does: in a bare Debian 12
+# root (minbase with git and ca-certificates, empty package lists), from a
+# fresh clone of this repository's HEAD.
+#  - as root, ./run.sh must install what it lacks and end with the README's
+#    listing, then ./test.sh must pass, valgrind runs included;
+#  - as a user who is not root, with wfrench removed and no sudo, each must
+#    stop within a minute, non-zero, naming apt-get and wfrench.
+# Needs root and mmdebstrap. Uses this machine's apt sources where it has them.
+#   scripts/bare_debian_check.sh
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+root=$work/root
+mounts=(proc sys dev dev/pts)
+
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    mountpoint -q "$root/${mounts[i]}" && umount -l "$root/${mounts[i]}"
+  done
+  # Never across a mount that is still there.
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+
+step() { printf '== bare Debian: %s\n' "$*"; }
+elapsed() { printf '%ss' $((SECONDS - $1)); }
+
+step "making the root"
+sources=()
+[ -f /etc/apt/sources.list.d/debian.sources ] && sources=(/etc/apt/sources.list.d/debian.sources)
+mmdebstrap --quiet --variant=minbase --include=git,ca-certificates bookworm "$root" "${sources[@]}"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+for mount in "${mounts[@]}"; do mount --bind "/$mount" "$root/$mount"; done
+git clone --quiet "$repo" "$root/root/mots"
+
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+as_user() {
+  chroot --userspec=newcomer:newcomer "$root" /usr/bin/env -i PATH=/usr/bin:/bin \
+    HOME=/home/newcomer "$@"
+}
+
+expected=$(cat "$repo/tests/aeinrstlo.expected")
+report=()
+
+step "as root: ./run.sh"
+start=$SECONDS
+in_root sh -c 'cd /root/mots && printf "aeinrstlo\n" | ./run.sh' >"$work/run.out" 2>"$work/run.err" || {
+  tail -n 30 "$work/run.out" "$work/run.err"
+  echo "bare Debian: ./run.sh failed as root" >&2
+  exit 1
+}
+if [ "$(sed -n '/donnees : /,$p' "$work/run.out" | sed 's/^.*donnees : //')" != "$expected" ]; then
+  tail -n 20 "$work/run.out"
+  echo "bare Debian: ./run.sh did not end with the README's listing" >&2
+  exit 1
+fi
+report+=("| root | ./run.sh | status 0, the README's listing | $(elapsed $start) |")
+
+step "as root: ./test.sh"
+start=$SECONDS
+in_root sh -c 'cd /root/mots && ./test.sh' >"$work/test.out" 2>&1 || {
+  tail -n 40 "$work/test.out"
+  echo "bare Debian: ./test.sh failed as root" >&2
+  exit 1
+}
+grep -q 'valgrind_runs .*Passed' "$work/test.out" || {
+  echo "bare Debian: the valgrind runs did not run" >&2
+  exit 1
+}
+summary=$(grep -o '[0-9]*% tests passed.*' "$work/test.out")
+report+=("| root | ./test.sh | status 0, $summary, valgrind runs included | $(elapsed $start) |")
+
+step "as a user who is not root, without wfrench"
+in_root apt-get remove -y -q wfrench >/dev/null
+in_root useradd --create-home newcomer
+git clone --quiet "$repo" "$root/home/newcomer/mots"
+in_root chown -R newcomer:newcomer /home/newcomer/mots
+for command in ./run.sh ./test.sh; do
+  start=$SECONDS
+  status=0
+  as_user timeout 60 sh -c "cd /home/newcomer/mots && $command </dev/null" >"$work/user.out" 2>&1 ||
+    status=$?
+  cat "$work/user.out"
+  if [ "$status" = 0 ] || [ "$status" = 124 ] || ! grep -q 'apt-get' "$work/user.out" ||
+    ! grep -q 'wfrench' "$work/user.out"; then
+    echo "bare Debian: $command as a user should stop at once, naming apt-get and wfrench" >&2
+    exit 1
+  fi
+  report+=("| newcomer | $command | status $status, names apt-get and wfrench | $(elapsed $start) |")
+done
+
+step "passed"
+printf '| user | command | result | time |\n|---|---|---|---|\n'
+printf '%s\n' "${report[@]}"

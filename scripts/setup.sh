@@ -1,0 +1,80 @@
+# Set-up shared by run.sh, test.sh and .ci/run: the Debian packages each
+# needs, and the one function that installs the missing ones. Sourced, POSIX sh.
+
+# Building the tool: a compiler, CMake and the make that CMake drives.
+BUILD_PACKAGES="cmake make g++"
+# The default French word list, for running the tool and for the tests.
+LIST_PACKAGES="wfrench"
+# The tests: GoogleTest and valgrind.
+TEST_PACKAGES="googletest libgtest-dev valgrind"
+# The Windows build and its tests under Wine: optional for the test command,
+# installed by CI.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64"
+
+# The packages among "$@" that are not installed.
+missing_packages() {
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      printf '%s ' "$package"
+  done
+}
+
+# True when apt has no package lists yet, as on a freshly made machine.
+apt_lists_empty() {
+  ! ls /var/lib/apt/lists/ 2>/dev/null | grep -q '_Packages'
+}
+
+# Makes sure that the Debian packages "$@" are installed. Root installs what is
+# missing (after an `apt-get update` when the package lists are empty or the
+# install fails for want of them); anybody else is told the line to type and
+# the script stops here, with status 1, before anything is built.
+need_packages() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "mots: not a Debian system; make sure these (or their equivalents) are installed: $*" >&2
+    return 0
+  fi
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  missing=${missing% }
+  if [ "$(id -u)" = 0 ]; then
+    echo "mots: installing $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    # </dev/null: apt must not eat the letters that may follow on standard input.
+    if apt_lists_empty || ! apt-get install -y -q $missing </dev/null; then
+      apt-get update -q </dev/null && apt-get install -y -q $missing </dev/null || {
+        echo "mots: could not install $missing" >&2
+        exit 1
+      }
+    fi
+    return 0
+  fi
+  if ! command -v sudo >/dev/null 2>&1; then
+    line="su -c 'apt-get update && apt-get install -y $missing'"
+  elif apt_lists_empty; then
+    line="sudo apt-get update && sudo apt-get install -y $missing"
+  else
+    line="sudo apt-get install -y $missing"
+  fi
+  {
+    echo "mots: these Debian packages are missing: $missing"
+    echo "Install them as root with this line, then run this command again:"
+    echo "  $line"
+  } >&2
+  exit 1
+}
+
+# Configures and builds the project in $BUILD with the CMake options "$@" and
+# $CMAKE_FLAGS. CMake's own chatter goes to $BUILD/build.log, shown only when
+# something fails; its warnings and errors are shown as they come.
+build_in() {
+  mkdir -p "$BUILD"
+  if ! { cmake -S . -B "$BUILD" $CMAKE_FLAGS "$@" &&
+    cmake --build "$BUILD" --parallel "$(nproc)"; } >"$BUILD/build.log"; then
+    cat "$BUILD/build.log"
+    echo "mots: the build failed" >&2
+    exit 1
+  fi
+}
+
+BUILD=${BUILD:-build}
+CMAKE_FLAGS=${CMAKE_FLAGS:-}

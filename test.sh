@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds the tool and its tests and runs every test. Root gets what is
+# missing installed first; anybody else is told what to install. The parts
+# of the suite that this machine can't run are named at the end.
+#   ./test.sh         (BUILD names the build folder, CMAKE_FLAGS adds options)
+set -eu
+cd "$(dirname "$0")"
+. scripts/setup.sh
+
+need_packages $BUILD_PACKAGES $LIST_PACKAGES $TEST_PACKAGES
+build_in -DMOTS_TESTS=ON
+status=0
+ctest --test-dir "$BUILD" --output-on-failure --no-tests=error || status=$?
+# One line for each optional part that did not run, with why.
+[ -f "$BUILD/parts-off.txt" ] && cat "$BUILD/parts-off.txt"
+exit "$status"

@@ -1,0 +1,59 @@
+// End-to-end on the default French list, prepared as `./run.sh` prepares it
+// (CTest does it first): the whole output for the letters of the README's
+// example, and the order of the listing checked on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reference_search.h"
+#include "run_mots.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
+  const std::string list = MOTS_FRENCH_LIST;
+  ASSERT_TRUE(std::filesystem::exists(list))
+      << list << " is missing: the French word list could not be prepared (it comes from the"
+      << " Debian package wfrench; see the output of the test prepare_french_list)";
+  const std::string bytes = read_file(list);
+  ASSERT_GT(bytes.size(), 1000000u);
+  long long lines = std::count(bytes.begin(), bytes.end(), '\n');
+  if (bytes.back() != '\n') ++lines;
+  // The README's example, from the same file.
+  const std::string listing = read_file(MOTS_EXPECTED_LISTING);
+  ASSERT_FALSE(listing.empty());
+
+  TempDir dir;
+  std::filesystem::copy_file(list, dir / "liste.txt");
+  const Outcome outcome = run_in(dir, "aeinrstlo\n");
+  EXPECT_EQ(outcome.status, 0);
+  expect_output(outcome.output, dialogue(lines, listing), true);
+
+  // Independent of the file above: every word is spelled by the letters, and
+  // the listing runs longest first, then by bytes.
+  const std::vector<std::string> words = lines_of(listing);
+  ASSERT_EQ(words.size(), 15u);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_TRUE(reference_can_form(words[i], "aeinrstlo")) << words[i];
+    if (i > 0) {
+      const std::string& before = words[i - 1];
+      EXPECT_TRUE(before.size() > words[i].size() ||
+                  (before.size() == words[i].size() && before < words[i]))
+          << before << " then " << words[i];
+    }
+  }
+}
+
+}  // namespace
