@@ -40,6 +40,11 @@
 #ifdef MOTS_HUGE_PAGES
 #include <sys/mman.h>
 #endif
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 WordList word_list;
 
@@ -334,6 +339,26 @@ void reserve_for_file(std::FILE* file) {
   word_list.reserve(bytes + SLACK + WORD_SLACK, bytes / 8);
 }
 
+// Reads up to `size` bytes of the list: a block of a regular file, or, from a
+// pipe or a FIFO, the lines that have come so far, so that each one gets its
+// mark as it comes rather than once a whole block is there. Returns the
+// number of bytes, 0 at the end of the file, -1 when the read fails.
+std::ptrdiff_t read_some(std::FILE* list, char* out, std::size_t size) {
+#ifndef _WIN32
+  // Straight from the descriptor, which nothing has read from through the
+  // stream: stdio's fread would wait for the whole block.
+  if (const int fd = fileno(list); fd >= 0) {
+    ssize_t got;
+    do {
+      got = read(fd, out, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+  }
+#endif
+  const std::size_t got = std::fread(out, 1, size, list);
+  return got == 0 && std::ferror(list) ? -1 : static_cast<std::ptrdiff_t>(got);
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -381,12 +406,11 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   bool at_end_of_text = false;
   while (!at_end_of_text) {
     char* const fresh = data + carried;
-    std::size_t got = std::fread(fresh, 1, BLOCK_SIZE, list);
-    if (got == 0) {
-      // A file that can't be read at all (a directory) counts as missing.
-      if (at_start && std::ferror(list)) return -1;
-      break;
-    }
+    const std::ptrdiff_t read = read_some(list, fresh, BLOCK_SIZE);
+    // A file that can't be read at all (a directory) counts as missing.
+    if (read < 0 && at_start) return -1;
+    if (read <= 0) break;
+    auto got = static_cast<std::size_t>(read);
     at_start = false;
     if (const void* mark = std::memchr(fresh, END_OF_TEXT, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(mark) - fresh);

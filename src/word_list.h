@@ -102,6 +102,7 @@ long long load_word_list();
 // The same, from the file at `path`, with the marks written to `marks`.
 long long load_word_list(const char* path, std::FILE* marks);
 
-// The same, from `list`, open for reading in binary mode, which it reads to
-// the end of its text and leaves open; -1 when not a byte can be read.
+// The same, from `list`, open for reading in binary mode and not yet read
+// from, which it reads to the end of its text and leaves open; -1 when not a
+// byte can be read.
 long long load_word_list(std::FILE* list, std::FILE* marks);

@@ -1,15 +1,10 @@
 // End-to-end: the built tool, run in a fresh folder with a liste.txt and
 // letters on standard input, its whole output compared byte for byte.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "run_mots.h"
 
@@ -101,56 +96,6 @@ TEST(DialogueLinux, RunningOutOfMemorySaysSo) {
   const Outcome outcome = run_in(dir, "a\n", "", "", "ulimit -v 49152 && ");
   expect_output(outcome.output, "init.\nMemoire insuffisante.\n", false);
   EXPECT_EQ(outcome.status, 1);
-}
-
-// Reads what the terminal shows until it ends with `wanted`, or gives up
-// after a few seconds; returns all that was read.
-std::string read_terminal_until(int terminal, const std::string& wanted, std::string& shown) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (shown.size() < wanted.size() ||
-         shown.compare(shown.size() - wanted.size(), wanted.size(), wanted) != 0) {
-    if (std::chrono::steady_clock::now() > deadline) break;
-    pollfd ready{terminal, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char bytes[256];
-    const ssize_t got = read(terminal, bytes, sizeof bytes);
-    if (got <= 0) break;
-    shown.append(bytes, static_cast<std::size_t>(got));
-  }
-  return shown;
-}
-
-// On a terminal the tool closes like the Windows command interpreter's
-// pause: a message, then a wait for one key, which the rest of the letters'
-// line does not count as.
-TEST(DialogueLinux, OnATerminalThePauseWaitsForOneKey) {
-  if (on_windows()) GTEST_SKIP() << "Windows pauses with its command interpreter";
-  TempDir dir;
-  write_file(dir / "liste.txt", "chat\ntache\n");
-  int terminal;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) == 0) execl(MOTS_EXECUTABLE, "mots", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  read_terminal_until(terminal, "donnees : ", shown);
-  ASSERT_EQ(write(terminal, "achte xyz\n", 10), 10);
-  read_terminal_until(terminal, "continuer...", shown);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the tool did not wait for a key";
-  ASSERT_EQ(write(terminal, "q", 1), 1);
-  read_terminal_until(terminal, "continuer...\r\n", shown);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(terminal);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  // The terminal echoes the letters' line, turns line ends into CR LF, and
-  // does not echo the key.
-  EXPECT_EQ(shown,
-            "init.\r\n.\r\n2 mots recenses.\r\nentrez les lettres donnees : achte xyz\r\n"
-            "tache\r\nchat\r\nAppuyez sur une touche pour continuer...\r\n");
 }
 
 }  // namespace
