@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "run_mots.h"
 
@@ -50,11 +52,29 @@ const DialogueCase DIALOGUE_CASES[] = {
     {"EmptyInput", "abc\n", "", dialogue(1, "pas de mots...\n"), 0},
     {"OnlyBlanks", "abc\n", "  \n\t \n", dialogue(1, "pas de mots...\n"), 0},
     {"TokenWithoutLineEnd", "abc\n", "cba", dialogue(1, "abc\n"), 0},
+    // 499 letters spell a word of 499 bytes; of 500, the last is dropped.
+    {"FiveHundredLettersKeep499", std::string(499, 'a') + "\nab\n", std::string(499, 'a') + "b\n",
+     dialogue(2, std::string(499, 'a') + "\n"), 0},
     {"LongTokenKeeps499Bytes", "ab\naaa\n", std::string(499, 'a') + std::string(101, 'b') + "\n",
      dialogue(2, "aaa\n"), 0},
     {"Capitals", "chat\ntache\n", "ACHTE\n", dialogue(2, "pas de mots...\n"), 0},
     {"AccentsTypedMatchNothing", "ete\n", "\xE9t\xE9\n", dialogue(1, "pas de mots...\n"), 0},
 };
+
+// Each white-space byte is skipped before the letters and ends them: with
+// "abc" and "def" on either side of it, the search uses "abc" alone.
+std::vector<DialogueCase> white_space_cases() {
+  const std::pair<const char*, char> white_space[] = {
+      {"Tab", '\t'},      {"LineFeed", '\n'},       {"VerticalTab", '\v'},
+      {"FormFeed", '\f'}, {"CarriageReturn", '\r'}, {"Blank", ' '}};
+  std::vector<DialogueCase> cases;
+  for (const auto& [name, byte] : white_space) {
+    const std::string ws(1, byte);
+    cases.push_back(
+        {name, "abc\nabcdef\n", ws + ws + "abc" + ws + "def\n", dialogue(2, "abc\n"), 0});
+  }
+  return cases;
+}
 
 void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
 
@@ -68,6 +88,8 @@ TEST_P(Dialogue, WholeOutputAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dialogue, ::testing::ValuesIn(DIALOGUE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WhiteSpace, Dialogue, ::testing::ValuesIn(white_space_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogueLinux, AFolderNamedListeTxtCountsAsMissing) {

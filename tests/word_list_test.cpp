@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +64,33 @@ TEST(NormalizeEntry, FoldsKeepsAndRejectsAsTheTableSays) {
   }
 }
 
+// The loader hands normalize_entry the rest of a line inside its block: it
+// must fold and look at that many bytes and not one more.
+TEST(NormalizeEntry, FoldsAndReadsOnlyTheLengthItIsGiven) {
+  const struct {
+    const char* why;
+    std::string buffer;
+    std::size_t length;
+    int status;
+    std::size_t word_length;
+    std::string after;  // the whole buffer afterwards
+  } cases[] = {
+      {"bytes past the length are not folded", "ABCDEF", 3, 0, 3, "abcDEF"},
+      {"a blank past the length does not reject", "AB C", 2, 0, 2, "ab C"},
+      {"a period right after the length does not reject", "abc.", 3, 0, 3, "abc."},
+      {"nor an accented letter past it gets folded", "\xE9t\xE9", 2, 0, 2, "et\xE9"},
+      {"a length of zero touches nothing", "Ab", 0, 0, 0, "Ab"},
+      {"a CR past the length does not end the word there", "ab\rc", 2, 0, 2, "ab\rc"},
+  };
+  for (const auto& c : cases) {
+    std::string buffer = c.buffer;
+    std::size_t word_length = 99;
+    EXPECT_EQ(normalize_entry(buffer.data(), c.length, word_length), c.status) << c.why;
+    EXPECT_EQ(word_length, c.word_length) << c.why;
+    EXPECT_EQ(buffer, c.after) << c.why;
+  }
+}
+
 std::vector<std::string> stored_words() {
   std::vector<std::string> words;
   for (const Word word : word_list) words.emplace_back(word);
@@ -112,6 +141,11 @@ const LoadCase LOAD_CASES[] = {
     {"LF line ends", "chat\ntache\n", 2, {"chat", "tache"}},
     {"CR LF line ends", "Ch\xE2teau\r\ntache\r\n", 2, {"chateau", "tache"}},
     {"a last line without a line end", "ab\ncd", 2, {"ab", "cd"}},
+    {"a last line without a line end after empty lines", "ab\n\n\nc", 4, {"ab", "c"}},
+    {"a last line of one byte after a long line",
+     std::string(300, 'x') + "\nc",
+     2,
+     {std::string(300, 'x'), "c"}},
     {"empty lines and lone CRs are counted, not stored", "\n\r\n\r\nab\n", 4, {"ab"}},
     {"rejected entries are counted, not stored",
      "aujourd'hui\netc.\nchat \npomme de terre\nok\n",
@@ -203,6 +237,72 @@ TEST_F(LoadWordList, LinesAcrossBlockBoundariesAreWhole) {
   EXPECT_EQ(loaded.words, expected);
 }
 
+// Lists whose ends fall just before, on and just after the edges of the
+// reading blocks, so that the last read is short and the buffer still holds
+// the line ends of the read before it: the last line, with and without its
+// LF, is read as far as the file goes and no further.
+TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
+  constexpr std::size_t BLOCK = std::size_t{1} << 16;  // what the loader reads at a time
+  for (const std::string pattern : {"ab\n\n\n", "ab\r\n\r\n", "abcdefghijklmnopqrstuvwxyz\n"}) {
+    for (std::size_t blocks = 1; blocks <= 3; ++blocks) {
+      for (int offset = -5; offset <= 5; ++offset) {
+        for (const std::string last : {"c", "c\n", "\xC9"}) {
+          const auto size = static_cast<std::size_t>(static_cast<long>(blocks * BLOCK) + offset);
+          std::string file;
+          while (file.size() + pattern.size() <= size - last.size()) file += pattern;
+          file += std::string(size - last.size() - file.size(), '\n') + last;
+          const ReferenceList expected = reference_load(file);
+          word_list.clear();
+          const Loaded loaded = load(file);
+          ASSERT_EQ(loaded.count, expected.count) << size << " bytes ending in " << last;
+          ASSERT_EQ(loaded.words, expected.words) << size << " bytes ending in " << last;
+        }
+      }
+    }
+  }
+}
+
+// What folding makes of each byte, worked out from the folding's rules, not
+// from the code: A to Z become small, the accented small letters of French
+// lose their accent, every other byte stays as it is.
+unsigned char folded_by_hand(unsigned char b) {
+  static const std::string accented =
+      "\xE0\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF3\xF4\xF6\xFB\xFC";
+  static const std::string base = "aaaceeeeiiooouu";
+  if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b - 'A' + 'a');
+  const std::size_t at = accented.find(static_cast<char>(b));
+  return at == std::string::npos ? b : static_cast<unsigned char>(base[at]);
+}
+
+// Every byte value that a word may hold, at every position of words of 1 to
+// 40 bytes (every offset of the sixteen-byte groups that words are folded
+// in), through the loader itself.
+TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
+  const std::string not_in_words = "\0\n\r\x1A '.!"s;  // they end or reject an entry
+  std::string file;
+  std::vector<std::string> expected;
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (not_in_words.find(b) != std::string::npos) continue;
+    for (std::size_t length = 1; length <= 40; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string word(length, 'Q');
+        for (std::size_t i = 1; i < length; i += 2) word[i] = 'm';
+        word[at] = b;
+        file += word + '\n';
+        for (char& c : word) c = static_cast<char>(folded_by_hand(static_cast<unsigned char>(c)));
+        expected.push_back(word);
+      }
+    }
+  }
+  const Loaded loaded = load(file);
+  EXPECT_EQ(loaded.count, static_cast<long long>(expected.size()));
+  ASSERT_EQ(loaded.words.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(loaded.words[i], expected[i]) << "word " << i;
+  }
+}
+
 TEST_F(LoadWordList, AMissingFileGivesMinusOneAndNoMark) {
   const Loaded loaded = load_path(dir_ / "absent.txt");
   EXPECT_EQ(loaded.count, -1);
@@ -215,6 +315,22 @@ TEST_F(LoadWordList, AFolderCountsAsMissing) {
   const Loaded loaded = load_path(dir_ / "liste.txt");
   EXPECT_EQ(loaded.count, -1);
   EXPECT_EQ(loaded.marks, "");
+}
+
+// Loading closes the list file: many loads in one process leave the open
+// descriptors as they were.
+TEST_F(LoadWordList, ClosesTheListFile) {
+  write_file(dir_ / "liste.txt", "chat\n");
+  const auto open_descriptors = [] {
+    const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(fds), end(fds));
+  };
+  const auto before = open_descriptors();
+  for (int i = 0; i < 50; ++i) {
+    word_list.clear();
+    ASSERT_EQ(load_path(dir_ / "liste.txt").count, 1);
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(LoadWordList, EveryByteValueOnALineOfItsOwn) {

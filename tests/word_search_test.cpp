@@ -80,6 +80,13 @@ std::string all_letters_of(const std::vector<std::string>& words) {
   return letters;
 }
 
+// Each byte of 0x80 to 0xFF once.
+std::string high_bytes() {
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
 struct ListingCase {
   const char* why;
   std::vector<std::string> words;
@@ -103,6 +110,10 @@ const ListingCase LISTING_CASES[] = {
      ".c.h\x01\xFF"
      "a",
      "cha\n"},
+    {"bytes of 0x80 to 0xFF, in words and letters",
+     {"\xFF\xFE\x80", "\x80\xFF", "\xFF\xFF", "\xC9t\xC9"},
+     high_bytes(),
+     "\xFF\xFE\x80\n\x80\xFF\n"},
     {"letters longer than every word",
      {"a", "ab", "abc"},
      std::string(499, 'c') + "ab",
