@@ -262,6 +262,31 @@ TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
   }
 }
 
+// Lines about as long as the longest stored one, with LF or CR LF, whose
+// end falls on each byte around the first block's edge: a line of 4999
+// bytes is stored whole even when its CR ends one block and its LF starts
+// the next.
+TEST_F(LoadWordList, LongLinesAcrossTheBlockEdge) {
+  constexpr long BLOCK = long{1} << 16;  // what the loader reads at a time
+  for (const std::size_t length : {4998, 4999, 5000, 5001}) {
+    for (const std::string end : {"\n", "\r\n"}) {
+      for (long shift = -3; shift <= 3; ++shift) {
+        // Short lines up to where the long one must start for its end to
+        // sit `shift` bytes from the edge.
+        const long start = BLOCK + shift - static_cast<long>(length + end.size());
+        std::string file(static_cast<std::size_t>(start % 3), 'z');
+        while (static_cast<long>(file.size()) < start) file += "ab\n";
+        file += std::string(length, 'x') + end + "ok\n";
+        const ReferenceList expected = reference_load(file);
+        word_list.clear();
+        const Loaded loaded = load(file);
+        ASSERT_EQ(loaded.count, expected.count) << length << " bytes, shift " << shift;
+        ASSERT_EQ(loaded.words, expected.words) << length << " bytes, shift " << shift;
+      }
+    }
+  }
+}
+
 // What folding makes of each byte, worked out from the folding's rules, not
 // from the code: A to Z become small, the accented small letters of French
 // lose their accent, every other byte stays as it is.

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Plants faults in src/, one at a time, and runs the whole suite on each.
+
+A fault is one small change at one place: a comparison or a logical or
+arithmetic operator swapped, a number off by one, true and false swapped, a
+condition negated, a statement deleted. One that the suite lets pass is
+printed: either the tests miss a behaviour, or the fault changes only speed
+(growth policy, buffer sizes), which needs no test. Faults that do not build
+are not counted.
+
+  tests/plant_faults.py [-j WORKERS] [--only TEXT] [FILE...]
+
+Each worker builds in its own copy of the tree, under a temp folder; the
+Windows tests are left out. Needs what ./test.sh needs.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+SWAPS = [
+    (r"<=", "<"),
+    (r"(?<![<\w])<(?![<=])(?=\s)", "<="),
+    (r">=", ">"),
+    (r"(?<![->\w])>(?![>=])(?=\s)", ">="),
+    (r"==", "!="),
+    (r"!=", "=="),
+    (r"&&", "||"),
+    (r"\|\|", "&&"),
+    (r"(?<=\s)\+(?=\s)", "-"),
+    (r"(?<=\s)-(?=\s)", "+"),
+    (r"\+\+", "--"),
+    (r"(?<![-\w])--", "++"),
+    (r"\+=", "-="),
+    (r"-=", "+="),
+    (r"(?<=\s)&(?=\s)", "|"),
+    (r"(?<=\s)\|(?=\s)", "&"),
+    (r"<<", ">>"),
+    (r"\btrue\b", "false"),
+    (r"\bfalse\b", "true"),
+    (r"\breturn 0\b", "return 1"),
+    (r"\breturn 1\b", "return 0"),
+]
+
+
+def code_part(line):
+    """The line without its comment; None for lines that hold no code to change."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("#", "//", "static_assert")):
+        return None
+    at = line.find("//")
+    return line if at < 0 else line[:at]
+
+
+def negated_conditions(line):
+    """The line with the condition of its `if (` or `while (` negated."""
+    for match in re.finditer(r"\b(if|while) \(", line):
+        start = match.end()
+        depth = 1
+        for i in range(start, len(line)):
+            depth += {"(": 1, ")": -1}.get(line[i], 0)
+            if depth == 0:
+                yield line[:start] + "!(" + line[start:i] + ")" + line[i:]
+                break
+
+
+def mutants_of(path):
+    lines = open(path, encoding="latin-1").read().split("\n")
+    for number, line in enumerate(lines):
+        code = code_part(line)
+        if code is None:
+            continue
+        rest = line[len(code):]
+        changed = []
+        for pattern, replacement in SWAPS:
+            for match in re.finditer(pattern, code):
+                changed.append(code[: match.start()] + replacement + code[match.end():])
+        for match in re.finditer(r"(?<![\w.'\\])(\d+)(?![\w.'])", code):
+            value = int(match.group(1))
+            for other in {value + 1, max(value - 1, 0)} - {value}:
+                changed.append(code[: match.start()] + str(other) + code[match.end():])
+        changed.extend(negated_conditions(code))
+        if code.rstrip().endswith(";") and not code.lstrip().startswith(("return", "using")):
+            changed.append("")
+        for new in changed:
+            mutated = lines[:]
+            mutated[number] = new + rest
+            yield number + 1, line.strip(), (new + rest).strip(), "\n".join(mutated)
+
+
+def run(command, cwd, log):
+    with open(log, "w") as out:
+        return subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT).returncode
+
+
+class Worker:
+    def __init__(self, base, index):
+        self.tree = os.path.join(base, f"tree{index}")
+        self.build = os.path.join(self.tree, "build")
+        files = subprocess.run(["git", "ls-files"], cwd=ROOT, capture_output=True, text=True,
+                               check=True).stdout.split()
+        for name in files:
+            os.makedirs(os.path.dirname(os.path.join(self.tree, name)), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, name), os.path.join(self.tree, name))
+        self.log = os.path.join(self.tree, "log")
+        if run(["cmake", "-S", ".", "-B", "build", "-DMOTS_WINDOWS_TESTS=OFF"], self.tree,
+               self.log) != 0:
+            sys.exit(f"configure failed, see {self.log}")
+
+    def passes(self, jobs):
+        if run(["cmake", "--build", "build", "--parallel", str(jobs)], self.tree, self.log) != 0:
+            return None
+        return run(["ctest", "--test-dir", "build", "--timeout", "60", "--stop-on-failure"],
+                   self.tree, self.log) == 0
+
+    def try_mutant(self, relative, text, jobs):
+        path = os.path.join(self.tree, relative)
+        original = open(path, encoding="latin-1").read()
+        open(path, "w", encoding="latin-1").write(text)
+        try:
+            return self.passes(jobs)
+        finally:
+            open(path, "w", encoding="latin-1").write(original)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("-j", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--only", help="plant only in lines that hold this text")
+    parser.add_argument("files", nargs="*")
+    options = parser.parse_args()
+    files = options.files or sorted(
+        os.path.join("src", name) for name in os.listdir(os.path.join(ROOT, "src")))
+    mutants = [(relative, *mutant) for relative in files
+               for mutant in mutants_of(os.path.join(ROOT, relative))
+               if not options.only or options.only in mutant[1]]
+    base = tempfile.mkdtemp(prefix="mots-faults-")
+    workers = [Worker(base, i) for i in range(options.j)]
+    if not workers[0].passes(os.cpu_count() or 2):
+        sys.exit("the suite fails before any fault is planted")
+    free = list(workers)
+    jobs = max(1, (os.cpu_count() or 2) // len(workers))
+
+    def attempt(mutant):
+        worker = free.pop()
+        try:
+            return mutant, worker.try_mutant(mutant[0], mutant[4], jobs)
+        finally:
+            free.append(worker)
+
+    counts = {"caught": 0, "survived": 0, "did not build": 0}
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        for (relative, number, before, after, _), outcome in pool.map(attempt, mutants):
+            key = {True: "survived", False: "caught", None: "did not build"}[outcome]
+            counts[key] += 1
+            if outcome:
+                print(f"survived {relative}:{number}: {before}  ->  {after}", flush=True)
+    shutil.rmtree(base, ignore_errors=True)
+    print(", ".join(f"{count} {key}" for key, count in counts.items()))
+
+
+if __name__ == "__main__":
+    main()
