@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Makes the Debian package and the Windows zip as the README says, and checks
+# them as a user would meet them: the manual pages pass mandoc's lint, the
+# package passes lintian, and the tool out of each, unpacked into a temp
+# folder, gives the README's listing on the French list (mots.exe under Wine).
+#   scripts/check_packages.sh BUILD       (BUILD: a Linux build folder, built)
+# Needs mandoc, lintian, dpkg-dev, unzip, MinGW-w64, wine64 and wfrench.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: scripts/check_packages.sh BUILD}" && pwd)
+windows_build=$root/build-windows
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(sed -n 's/^project(mots VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+expected=$(cat "$root/tests/aeinrstlo.expected")
+
+fail() {
+  echo "packages: $*" >&2
+  exit 1
+}
+
+# The listing that follows the prompt in a run's output.
+listing_of() { tr -d '\r' <"$1" | sed -n '/donnees : /,$p' | sed 's/^.*donnees : //' | head -n 15; }
+
+echo "== manual pages"
+mandoc -T lint -W warning "$root/doc/mots.6" "$root/doc/fr/mots.6" || fail "mandoc found faults"
+for page in doc/mots.6 doc/fr/mots.6; do
+  grep -q "^\.TH MOTS 6 .*\"mots $version\"" "$root/$page" || fail "$page does not give version $version"
+done
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+for page in share/man/man6/mots.6 share/man/fr/man6/mots.6; do
+  [ -f "$work/installed/$page" ] || fail "cmake --install did not put $page in place"
+done
+echo "mandoc: no warning; cmake --install puts both pages in place"
+
+echo "== Debian package"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$build/mots_${version}_amd64.deb
+[ -f "$deb" ] || fail "cpack -G DEB made no $deb"
+dpkg-deb -c "$deb"
+status=0
+lintian_output=$(lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1) || status=$?
+echo "lintian says:"
+grep -v 'root privileges' <<<"$lintian_output" || echo "nothing"
+[ "$status" = 0 ] || fail "lintian found errors or warnings"
+dpkg-deb -x "$deb" "$work/deb"
+mkdir "$work/deb-run"
+"$root/scripts/prepare_list.sh" "$work/deb-run"
+(cd "$work/deb-run" && printf 'aeinrstlo\n' | "$work/deb/usr/games/mots" >output)
+[ "$(listing_of "$work/deb-run/output")" = "$expected" ] || fail "the packaged tool's listing differs"
+echo "the packaged /usr/games/mots gives the README's listing"
+
+echo "== Windows zip"
+cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DMOTS_TESTS=OFF >/dev/null
+cmake --build "$windows_build" --parallel "$(nproc)" >/dev/null
+(cd "$windows_build" && cpack -G ZIP >/dev/null)
+zip=$windows_build/mots-$version-win64.zip
+[ -f "$zip" ] || fail "cpack -G ZIP made no $zip"
+unzip -l "$zip"
+unzip -q "$zip" -d "$work/zip"
+folder=$work/zip/mots-$version-win64
+for file in mots.exe liste.txt LISEZMOI.txt LICENCE.txt LICENCE-liste.txt; do
+  [ -f "$folder/$file" ] || fail "the zip lacks $file"
+done
+cmp -s "$folder/liste.txt" "$work/deb-run/liste.txt" || fail "the zip's liste.txt is not the French list"
+for file in LISEZMOI.txt LICENCE.txt LICENCE-liste.txt; do
+  if grep -qv $'\r$' "$folder/$file"; then fail "$file has lines without CR LF"; fi
+done
+export WINEDEBUG=-all WINEPREFIX=$work/wine
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+"$wine64" wineboot --init >/dev/null 2>&1
+(cd "$folder" && printf 'aeinrstlo\r\n' | "$wine64" ./mots.exe >"$work/zip-output")
+"$(dirname "$wine64")/wineserver" -k 2>/dev/null || true
+[ "$(listing_of "$work/zip-output")" = "$expected" ] || fail "mots.exe's listing differs"
+echo "mots.exe, unpacked from the zip, gives the README's listing under Wine"
