@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -262,18 +264,19 @@ TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
   }
 }
 
-// Lines about as long as the longest stored one, with LF or CR LF, whose
-// end falls on each byte around the first block's edge: a line of 4999
-// bytes is stored whole even when its CR ends one block and its LF starts
-// the next.
-TEST_F(LoadWordList, LongLinesAcrossTheBlockEdge) {
-  constexpr long BLOCK = long{1} << 16;  // what the loader reads at a time
-  for (const std::size_t length : {4998, 4999, 5000, 5001}) {
+// Lines about as long as the longest stored one, and one far longer than a
+// block, with LF or CR LF, whose end falls on each byte around an edge of the
+// reading blocks: a line of 4999 bytes is stored whole even when its CR ends
+// one block and its LF starts the next, and a line that is too long ends at
+// its own LF wherever that falls.
+TEST_F(LoadWordList, LongLinesAcrossABlockEdge) {
+  constexpr long EDGE = long{3} << 16;  // the loader reads 64 KiB at a time
+  for (const std::size_t length : {4998, 4999, 5000, 5001, 140000}) {
     for (const std::string end : {"\n", "\r\n"}) {
       for (long shift = -3; shift <= 3; ++shift) {
         // Short lines up to where the long one must start for its end to
         // sit `shift` bytes from the edge.
-        const long start = BLOCK + shift - static_cast<long>(length + end.size());
+        const long start = EDGE + shift - static_cast<long>(length + end.size());
         std::string file(static_cast<std::size_t>(start % 3), 'z');
         while (static_cast<long>(file.size()) < start) file += "ab\n";
         file += std::string(length, 'x') + end + "ok\n";
@@ -285,6 +288,34 @@ TEST_F(LoadWordList, LongLinesAcrossTheBlockEdge) {
       }
     }
   }
+}
+
+// A read that fails part way ends the list there, like its end: what was
+// read is kept and counted.
+TEST_F(LoadWordList, AReadErrorPartWayEndsTheListThere) {
+  struct Failing {
+    std::string bytes;
+    std::size_t at = 0;
+  } source{repeat_lines("ab", 40000)};
+  const cookie_io_functions_t functions = {
+      .read = [](void* cookie, char* out, std::size_t size) -> ssize_t {
+        auto& from = *static_cast<Failing*>(cookie);
+        if (from.at == from.bytes.size()) return -1;  // the failure, where the end would be
+        const std::size_t got = std::min(size, from.bytes.size() - from.at);
+        std::memcpy(out, from.bytes.data() + from.at, got);
+        from.at += got;
+        return static_cast<ssize_t>(got);
+      },
+      .write = nullptr,
+      .seek = nullptr,
+      .close = nullptr};
+  std::FILE* list = fopencookie(&source, "rb", functions);
+  ASSERT_NE(list, nullptr);
+  std::FILE* marks = std::tmpfile();
+  EXPECT_EQ(load_word_list(list, marks), 40000);
+  std::fclose(marks);
+  std::fclose(list);
+  EXPECT_EQ(stored_words(), std::vector<std::string>(40000, "ab"));
 }
 
 // What folding makes of each byte, worked out from the folding's rules, not
@@ -326,6 +357,25 @@ TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(loaded.words[i], expected[i]) << "word " << i;
   }
+}
+
+// A stream that has no descriptor of its own (as on Windows, where the list
+// is read through stdio) is read alike, across several blocks.
+TEST_F(LoadWordList, AStreamWithoutADescriptorReadsAlike) {
+  std::string file;
+  for (int i = 0; file.size() < 300000; ++i) file += std::string(1 + i % 13, 'a' + i % 26) + "\r\n";
+  file += "\xC9T\xC9";
+  std::FILE* list = fmemopen(file.data(), file.size(), "rb");
+  ASSERT_NE(list, nullptr);
+  std::FILE* marks = std::tmpfile();
+  const long long count = load_word_list(list, marks);
+  const long marks_written = std::ftell(marks);
+  std::fclose(marks);
+  std::fclose(list);
+  const ReferenceList expected = reference_load(file);
+  EXPECT_EQ(count, expected.count);
+  EXPECT_EQ(marks_written, (expected.count + 99) / 100);
+  EXPECT_EQ(stored_words(), expected.words);
 }
 
 TEST_F(LoadWordList, AMissingFileGivesMinusOneAndNoMark) {
