@@ -10,6 +10,8 @@ TEST_PACKAGES="googletest libgtest-dev valgrind"
 # The Windows build and its tests under Wine: optional for the test command,
 # installed by CI.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64"
+# Making the Debian package (cpack -G DEB) and checking both packages.
+PACKAGE_PACKAGES="dpkg-dev file lintian mandoc unzip"
 
 # The packages among "$@" that are not installed.
 missing_packages() {
