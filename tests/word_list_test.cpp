@@ -115,6 +115,15 @@ class LoadWordList : public ::testing::Test {
     return load_path(dir_ / "liste.txt");
   }
 
+  // Loads `file` and checks it against a line-by-line reading of it.
+  void expect_read_line_by_line(const std::string& file, const std::string& what) {
+    const ReferenceList expected = reference_load(file);
+    word_list.clear();
+    const Loaded loaded = load(file);
+    ASSERT_EQ(loaded.count, expected.count) << what;
+    ASSERT_EQ(loaded.words, expected.words) << what;
+  }
+
   Loaded load_path(const std::filesystem::path& path) {
     std::FILE* marks = std::tmpfile();
     const long long count = load_word_list(path.string().c_str(), marks);
@@ -253,11 +262,8 @@ TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
           std::string file;
           while (file.size() + pattern.size() <= size - last.size()) file += pattern;
           file += std::string(size - last.size() - file.size(), '\n') + last;
-          const ReferenceList expected = reference_load(file);
-          word_list.clear();
-          const Loaded loaded = load(file);
-          ASSERT_EQ(loaded.count, expected.count) << size << " bytes ending in " << last;
-          ASSERT_EQ(loaded.words, expected.words) << size << " bytes ending in " << last;
+          ASSERT_NO_FATAL_FAILURE(
+              expect_read_line_by_line(file, std::to_string(size) + " bytes ending in " + last));
         }
       }
     }
@@ -280,11 +286,8 @@ TEST_F(LoadWordList, LongLinesAcrossABlockEdge) {
         std::string file(static_cast<std::size_t>(start % 3), 'z');
         while (static_cast<long>(file.size()) < start) file += "ab\n";
         file += std::string(length, 'x') + end + "ok\n";
-        const ReferenceList expected = reference_load(file);
-        word_list.clear();
-        const Loaded loaded = load(file);
-        ASSERT_EQ(loaded.count, expected.count) << length << " bytes, shift " << shift;
-        ASSERT_EQ(loaded.words, expected.words) << length << " bytes, shift " << shift;
+        expect_read_line_by_line(file,
+                                 std::to_string(length) + " bytes, shift " + std::to_string(shift));
       }
     }
   }
@@ -445,11 +448,7 @@ TEST_F(LoadWordList, AgreesWithNormalizeEntryLineByLine) {
       if (kind >= 3 || percent(random) < 90) file += kind % 7 == 0 ? "\r\n" : "\n";
     }
     if (percent(random) < 10) file.insert(file.size() / 2, 1, '\x1A');
-    word_list.clear();
-    const ReferenceList expected = reference_load(file);
-    const Loaded loaded = load(file);
-    ASSERT_EQ(loaded.count, expected.count) << "round " << round;
-    ASSERT_EQ(loaded.words, expected.words) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(file, "round " + std::to_string(round)));
   }
 }
 
