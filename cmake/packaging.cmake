@@ -16,18 +16,23 @@ if(WIN32)
   install(TARGETS mots RUNTIME DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
   configure_file(packaging/LISEZMOI.txt ${package_files}/LISEZMOI.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${package_files}/LICENCE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${package_files}/LISEZMOI.txt ${package_files}/LICENCE.txt DESTINATION .
+          COMPONENT package EXCLUDE_FROM_ALL)
   # The French list, from Debian's, as ./run.sh prepares it; the build stops
-  # with a clear message when the package wfrench is missing.
-  add_custom_command(
-    OUTPUT ${package_files}/liste.txt ${package_files}/LICENCE-liste.txt
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/prepare_windows_files.sh ${package_files}
-    DEPENDS scripts/prepare_windows_files.sh packaging/LICENCE-liste.txt
-    COMMENT "Preparing the French list for the Windows zip"
-    VERBATIM)
-  add_custom_target(windows_files ALL DEPENDS ${package_files}/liste.txt)
-  install(FILES ${package_files}/LISEZMOI.txt ${package_files}/LICENCE.txt
-                ${package_files}/liste.txt ${package_files}/LICENCE-liste.txt
-          DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
+  # with a clear message when the package wfrench is missing. The test build
+  # of mots.exe makes no zip, so it leaves the list out.
+  option(MOTS_ZIP_LIST "Prepare the French list for the zip (needs wfrench)" ON)
+  if(MOTS_ZIP_LIST)
+    add_custom_command(
+      OUTPUT ${package_files}/liste.txt ${package_files}/LICENCE-liste.txt
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/prepare_windows_files.sh ${package_files}
+      DEPENDS scripts/prepare_windows_files.sh packaging/LICENCE-liste.txt
+      COMMENT "Preparing the French list for the Windows zip"
+      VERBATIM)
+    add_custom_target(windows_files ALL DEPENDS ${package_files}/liste.txt)
+    install(FILES ${package_files}/liste.txt ${package_files}/LICENCE-liste.txt DESTINATION .
+            COMPONENT package EXCLUDE_FROM_ALL)
+  endif()
 else()
   # Debian keeps games in /usr/games, with their manual pages in section 6,
   # gzipped, and a copyright file and changelog under /usr/share/doc.

@@ -23,6 +23,7 @@ cleanup() {
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP  # through the EXIT trap, so that nothing stays mounted
 
 step() { printf '== bare Debian: %s\n' "$*"; }
 elapsed() { printf '%ss' $((SECONDS - $1)); }

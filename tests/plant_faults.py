@@ -8,10 +8,12 @@ printed: either the tests miss a behaviour, or the fault changes only speed
 (growth policy, buffer sizes), which needs no test. Faults that do not build
 are not counted.
 
-  tests/plant_faults.py [-j WORKERS] [--only TEXT] [FILE...]
+  tests/plant_faults.py [-j WORKERS] [--only TEXT] [--cmake=OPTION]... [FILE...]
 
 Each worker builds in its own copy of the tree, under a temp folder; the
-Windows tests are left out. Needs what ./test.sh needs.
+Windows tests are left out. `--cmake=-DMOTS_SANITIZE=ON` runs the suite
+under the sanitizers, which also catch faults that overrun an array without
+changing any output. Needs what ./test.sh needs.
 """
 import argparse
 import concurrent.futures
@@ -100,7 +102,7 @@ def run(command, cwd, log):
 
 
 class Worker:
-    def __init__(self, base, index):
+    def __init__(self, base, index, cmake_options):
         self.tree = os.path.join(base, f"tree{index}")
         self.build = os.path.join(self.tree, "build")
         files = subprocess.run(["git", "ls-files"], cwd=ROOT, capture_output=True, text=True,
@@ -109,8 +111,8 @@ class Worker:
             os.makedirs(os.path.dirname(os.path.join(self.tree, name)), exist_ok=True)
             shutil.copy2(os.path.join(ROOT, name), os.path.join(self.tree, name))
         self.log = os.path.join(self.tree, "log")
-        if run(["cmake", "-S", ".", "-B", "build", "-DMOTS_WINDOWS_TESTS=OFF"], self.tree,
-               self.log) != 0:
+        if run(["cmake", "-S", ".", "-B", "build", "-DMOTS_WINDOWS_TESTS=OFF", *cmake_options],
+               self.tree, self.log) != 0:
             sys.exit(f"configure failed, see {self.log}")
 
     def passes(self, jobs):
@@ -133,6 +135,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("-j", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--only", help="plant only in lines that hold this text")
+    parser.add_argument("--cmake", action="append", default=[], metavar="OPTION",
+                        help="one more option for CMake (repeat for more)")
     parser.add_argument("files", nargs="*")
     options = parser.parse_args()
     files = options.files or sorted(
@@ -141,7 +145,7 @@ def main():
                for mutant in mutants_of(os.path.join(ROOT, relative))
                if not options.only or options.only in mutant[1]]
     base = tempfile.mkdtemp(prefix="mots-faults-")
-    workers = [Worker(base, i) for i in range(options.j)]
+    workers = [Worker(base, i, options.cmake) for i in range(options.j)]
     if not workers[0].passes(os.cpu_count() or 2):
         sys.exit("the suite fails before any fault is planted")
     free = list(workers)

@@ -18,7 +18,12 @@ check() {  # NAME LETTERS
   echo "valgrind: $1 list clean"
 }
 
-cp "$french" "$dir/liste.txt"
-check french aeinrstlo
 { cat "$mots"; head -c 9000 /dev/zero | tr '\0' 'x'; printf 'ab\0 \r\x1A'; } >"$dir/liste.txt"
 check hostile "$(printf 'aeinrstlo\xE9\x01')"
+if [ ! -f "$french" ]; then
+  echo "valgrind: $french is missing: the French word list could not be prepared" \
+    "(it comes from the Debian package wfrench; see the test prepare_french_list)" >&2
+  exit 1
+fi
+cp "$french" "$dir/liste.txt"
+check french aeinrstlo

@@ -294,16 +294,17 @@ TEST_F(LoadWordList, LongLinesAcrossABlockEdge) {
 }
 
 // A read that fails part way ends the list there, like its end: what was
-// read is kept and counted.
-TEST_F(LoadWordList, AReadErrorPartWayEndsTheListThere) {
+// read is kept and counted. One that fails before a byte is read is a list
+// that can't be read at all.
+TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
   struct Failing {
-    std::string bytes;
+    std::string bytes;  // what comes before the failure
     std::size_t at = 0;
-  } source{repeat_lines("ab", 40000)};
+  };
   const cookie_io_functions_t functions = {
       .read = [](void* cookie, char* out, std::size_t size) -> ssize_t {
         auto& from = *static_cast<Failing*>(cookie);
-        if (from.at == from.bytes.size()) return -1;  // the failure, where the end would be
+        if (from.at == from.bytes.size()) return -1;
         const std::size_t got = std::min(size, from.bytes.size() - from.at);
         std::memcpy(out, from.bytes.data() + from.at, got);
         from.at += got;
@@ -312,13 +313,17 @@ TEST_F(LoadWordList, AReadErrorPartWayEndsTheListThere) {
       .write = nullptr,
       .seek = nullptr,
       .close = nullptr};
-  std::FILE* list = fopencookie(&source, "rb", functions);
-  ASSERT_NE(list, nullptr);
-  std::FILE* marks = std::tmpfile();
-  EXPECT_EQ(load_word_list(list, marks), 40000);
-  std::fclose(marks);
-  std::fclose(list);
-  EXPECT_EQ(stored_words(), std::vector<std::string>(40000, "ab"));
+  for (const std::size_t lines : {40000, 0}) {
+    word_list.clear();
+    Failing source{repeat_lines("ab", lines)};
+    std::FILE* list = fopencookie(&source, "rb", functions);
+    ASSERT_NE(list, nullptr);
+    std::FILE* marks = std::tmpfile();
+    EXPECT_EQ(load_word_list(list, marks), lines == 0 ? -1 : static_cast<long long>(lines));
+    std::fclose(marks);
+    std::fclose(list);
+    EXPECT_EQ(stored_words(), std::vector<std::string>(lines, "ab"));
+  }
 }
 
 // What folding makes of each byte, worked out from the folding's rules, not
