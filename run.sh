@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/setup.sh
 
 need_packages $BUILD_PACKAGES $LIST_PACKAGES
-build_in -DMOTS_TESTS=OFF
+build_in mots
 scripts/prepare_list.sh run
 mots=$(cd "$BUILD" && pwd)/mots
 cd run

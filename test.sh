@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/setup.sh
 
 need_packages $BUILD_PACKAGES $LIST_PACKAGES $TEST_PACKAGES
-build_in -DMOTS_TESTS=ON
+build_in all
 status=0
 ctest --test-dir "$BUILD" --output-on-failure --no-tests=error || status=$?
 # One line for each optional part that did not run, with why.

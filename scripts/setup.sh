@@ -65,13 +65,13 @@ need_packages() {
   exit 1
 }
 
-# Configures and builds the project in $BUILD with the CMake options "$@" and
-# $CMAKE_FLAGS. CMake's own chatter goes to $BUILD/build.log, shown only when
-# something fails; its warnings and errors are shown as they come.
+# Configures the project in $BUILD with $CMAKE_FLAGS and builds TARGET ("all"
+# for everything). CMake's own chatter goes to $BUILD/build.log, shown only
+# when something fails; its warnings and errors are shown as they come.
 build_in() {
   mkdir -p "$BUILD"
-  if ! { cmake -S . -B "$BUILD" $CMAKE_FLAGS "$@" &&
-    cmake --build "$BUILD" --parallel "$(nproc)"; } >"$BUILD/build.log"; then
+  if ! { cmake -S . -B "$BUILD" $CMAKE_FLAGS &&
+    cmake --build "$BUILD" --target "$1" --parallel "$(nproc)"; } >"$BUILD/build.log"; then
     cat "$BUILD/build.log"
     echo "mots: the build failed" >&2
     exit 1
