@@ -52,6 +52,10 @@ letters typed in small letters without accents.
 The French list of the package wfrench, converted to ISO 8859-1, makes a
 ready list; the manual page says how.")
   install(TARGETS mots RUNTIME DESTINATION games COMPONENT package EXCLUDE_FROM_ALL)
+  # As Debian's own packages are stripped: without the compilers' notes.
+  install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/mots\" COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT package EXCLUDE_FROM_ALL)
   set(gzipped ${package_files}/mots.6.gz ${package_files}/fr/mots.6.gz
               ${package_files}/changelog.gz)
   add_custom_command(
