@@ -6,6 +6,7 @@
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh
+# shellcheck disable=SC2086 # the package lists split into names
 
 need_packages $BUILD_PACKAGES $LIST_PACKAGES
 build_in mots

@@ -5,7 +5,8 @@
 #  - as root, ./run.sh must install what it lacks and end with the README's
 #    listing, then ./test.sh must pass, valgrind runs included;
 #  - as a user who is not root, with wfrench removed and no sudo, each must
-#    stop within a minute, non-zero, naming apt-get and wfrench.
+#    stop within a minute, non-zero, naming apt-get and wfrench; with sudo
+#    installed, ./run.sh must give the sudo line.
 # Needs root and mmdebstrap. Uses this machine's apt sources where it has them.
 #   scripts/bare_debian_check.sh
 set -euo pipefail
@@ -91,6 +92,19 @@ for command in ./run.sh ./test.sh; do
   fi
   report+=("| newcomer | $command | status $status, names apt-get and wfrench | $(elapsed $start) |")
 done
+
+step "as a user who is not root, with sudo there"
+in_root apt-get install -y -q sudo >/dev/null 2>&1
+start=$SECONDS
+status=0
+as_user timeout 60 sh -c "cd /home/newcomer/mots && ./run.sh </dev/null" >"$work/user.out" 2>&1 ||
+  status=$?
+cat "$work/user.out"
+if [ "$status" = 0 ] || ! grep -q 'sudo apt-get install -y wfrench' "$work/user.out"; then
+  echo "bare Debian: ./run.sh as a user should say to type sudo apt-get install -y wfrench" >&2
+  exit 1
+fi
+report+=("| newcomer, sudo installed | ./run.sh | status $status, names sudo apt-get and wfrench | $(elapsed $start) |")
 
 step "passed"
 printf '| user | command | result | time |\n|---|---|---|---|\n'

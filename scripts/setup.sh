@@ -1,5 +1,7 @@
+# shellcheck shell=sh disable=SC2034,SC2086
 # Set-up shared by run.sh, test.sh and .ci/run: the Debian packages each
 # needs, and the one function that installs the missing ones. Sourced, POSIX sh.
+# The package lists are split into names on purpose where they are used.
 
 # Building the tool: a compiler, CMake and the make that CMake drives.
 BUILD_PACKAGES="cmake make g++"
@@ -23,7 +25,10 @@ missing_packages() {
 
 # True when apt has no package lists yet, as on a freshly made machine.
 apt_lists_empty() {
-  ! ls /var/lib/apt/lists/ 2>/dev/null | grep -q '_Packages'
+  for list in /var/lib/apt/lists/*_Packages*; do
+    [ -e "$list" ] && return 1
+  done
+  return 0
 }
 
 # Makes sure that the Debian packages "$@" are installed. Root installs what is
@@ -43,10 +48,10 @@ need_packages() {
     export DEBIAN_FRONTEND=noninteractive
     # </dev/null: apt must not eat the letters that may follow on standard input.
     if apt_lists_empty || ! apt-get install -y -q $missing </dev/null; then
-      apt-get update -q </dev/null && apt-get install -y -q $missing </dev/null || {
+      if ! { apt-get update -q && apt-get install -y -q $missing; } </dev/null; then
         echo "mots: could not install $missing" >&2
         exit 1
-      }
+      fi
     fi
     return 0
   fi

@@ -7,7 +7,7 @@ prefix=$1
 wine64=$2
 export WINEDEBUG=-all WINEPREFIX=$prefix
 server=$(dirname "$wine64")/wineserver
-[ -x "$server" ] && "$server" -k 2>/dev/null || true
+if [ -x "$server" ]; then "$server" -k 2>/dev/null || true; fi
 rm -rf "$prefix"
 mkdir -p "$prefix"
 "$wine64" wineboot --init
