@@ -20,8 +20,6 @@
 
 #include "temp_dir.h"
 
-using namespace std::string_literals;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
