@@ -35,15 +35,18 @@ bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 void pause_for_key() {
   termios saved;
   if (!is_terminal(stdin) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  std::fputs("Appuyez sur une touche pour continuer...", stdout);
-  std::fflush(stdout);
   termios raw = saved;
   // Without ISIG, Ctrl-C is a key like any other, and the settings are
   // always put back.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
+  // Set before the message shows, so that what was typed ahead is flushed
+  // and a key pressed as soon as the message shows is not.
+  const bool waits = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+  std::fputs("Appuyez sur une touche pour continuer...", stdout);
+  std::fflush(stdout);
+  if (waits) {
     // Straight from the terminal: the rest of the letters' line, already in
     // stdin's buffer, is not a key press.
     char key;

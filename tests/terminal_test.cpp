@@ -227,8 +227,8 @@ TEST_F(OnATerminal, MarksShowAsTheListIsRead) {
   ASSERT_TRUE(screen_shows("donnees : ")) << shown_;
   type("achte\n");
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;
-  type("q");
-  ASSERT_TRUE(ended());
+  type("q");  // at once: a key pressed as soon as the message shows counts
+  ASSERT_TRUE(ended()) << "the key was lost";
   read_rest_of_screen();
   EXPECT_EQ(shown_,
             "init.\r\n..\r\n200 mots recenses.\r\nentrez les lettres donnees : achte\r\n"
