@@ -6,8 +6,8 @@
 set -eu
 cd "$(dirname "$0")"
 . scripts/setup.sh
-# shellcheck disable=SC2086 # the package lists split into names
 
+# shellcheck disable=SC2086 # the package lists split into names
 need_packages $BUILD_PACKAGES $LIST_PACKAGES $TEST_PACKAGES
 build_in all
 status=0

@@ -78,18 +78,24 @@ class OnATerminal : public ::testing::Test {
     }
   }
 
+  // Appends to `seen` what `fd` gives within `wait_ms`: 1 when something
+  // came, 0 when nothing did, -1 when the other end is gone.
+  static int read_ready(int fd, std::string& seen, int wait_ms) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0) return 0;
+    char bytes[4096];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got <= 0) return -1;
+    seen.append(bytes, static_cast<std::size_t>(got));
+    return 1;
+  }
+
   // Reads from `fd` into `seen` until it holds `wanted`; false when the
   // patience runs out or the other end is gone first.
   static bool read_until(int fd, std::string& seen, const std::string& wanted) {
     const auto deadline = Clock::now() + PATIENCE;
     while (seen.find(wanted) == std::string::npos) {
-      if (Clock::now() > deadline) return false;
-      pollfd ready{fd, POLLIN, 0};
-      if (poll(&ready, 1, 50) <= 0) continue;
-      char bytes[4096];
-      const ssize_t got = read(fd, bytes, sizeof bytes);
-      if (got <= 0) return false;
-      seen.append(bytes, static_cast<std::size_t>(got));
+      if (Clock::now() > deadline || read_ready(fd, seen, 50) < 0) return false;
     }
     return true;
   }
@@ -97,21 +103,13 @@ class OnATerminal : public ::testing::Test {
 
   // Reads from `fd` into `seen` until its other end is closed.
   static void read_to_end(int fd, std::string& seen) {
-    char bytes[4096];
-    for (ssize_t got; (got = read(fd, bytes, sizeof bytes)) > 0;) {
-      seen.append(bytes, static_cast<std::size_t>(got));
+    while (read_ready(fd, seen, -1) > 0) {
     }
   }
 
   // Everything the terminal still shows, up to the moment the tool is gone.
   void read_rest_of_screen() {
-    for (;;) {
-      pollfd ready{terminal_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) return;
-      char bytes[4096];
-      const ssize_t got = read(terminal_, bytes, sizeof bytes);
-      if (got <= 0) return;
-      shown_.append(bytes, static_cast<std::size_t>(got));
+    while (read_ready(terminal_, shown_, 100) > 0) {
     }
   }
 
@@ -120,6 +118,12 @@ class OnATerminal : public ::testing::Test {
   }
 
   bool still_running() { return waitpid(pid_, &status_, WNOHANG) == 0; }
+
+  // True when the tool, a while after its pause message, still waits.
+  bool waits_for_a_key() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return still_running();
+  }
 
   // Waits for the tool to end; false when it is still there after the
   // patience runs out.
@@ -177,8 +181,7 @@ TEST_P(PauseKey, EndsTheWaitAndLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(screen_shows("donnees : ")) << shown_;
   type("achte xyz\n");  // the rest of the line is no key press
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(still_running()) << "the tool did not wait for a key";
+  ASSERT_TRUE(waits_for_a_key()) << "the tool did not wait for a key";
   type(GetParam().bytes);
   ASSERT_TRUE(ended()) << "the key did not end the wait";
   read_rest_of_screen();
@@ -243,8 +246,7 @@ TEST_F(OnATerminal, ThePauseMessageIsOutBeforeTheWaitWhenOutputIsAPipe) {
   type("achte\n");
   std::string piped;
   ASSERT_TRUE(read_until(pipe_, piped, "continuer...")) << piped;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(still_running()) << "the tool did not wait for a key";
+  ASSERT_TRUE(waits_for_a_key()) << "the tool did not wait for a key";
   type("q");
   ASSERT_TRUE(ended());
   read_to_end(pipe_, piped);
