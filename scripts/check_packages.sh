@@ -71,7 +71,15 @@ done
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1
-(cd "$folder" && printf 'aeinrstlo\r\n' | "$wine64" ./mots.exe >"$work/zip-output")
+# The tool's output always starts with "init.": an empty one means that Wine
+# did not start it, as it now and then fails to, and the run is tried again.
+for try in 1 2 3; do
+  status=0
+  (cd "$folder" && printf 'aeinrstlo\r\n' | "$wine64" ./mots.exe >"$work/zip-output") || status=$?
+  [ -s "$work/zip-output" ] && break
+  echo "Wine did not start mots.exe (try $try, status $status)" >&2
+done
+[ "$status" -eq 0 ] || fail "mots.exe ended with status $status"
 "$(dirname "$wine64")/wineserver" -k 2>/dev/null || true
 [ "$(listing_of "$work/zip-output")" = "$expected" ] || fail "mots.exe's listing differs"
 echo "mots.exe, unpacked from the zip, gives the README's listing under Wine"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -50,6 +51,18 @@ struct Outcome {
 // A run that takes longer than this has hung.
 constexpr int TIME_LIMIT_SECONDS = 120;
 
+// How many times a run that Wine failed to start is tried again.
+constexpr int WINE_RETRIES = 2;
+
+// A status from std::system as a shell shows it.
+inline int exit_status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+// Every run of the tool starts its output with "init.": an empty output
+// under Wine means that Wine did not start it, as it now and then fails to.
+inline bool wine_did_not_start(const TempDir& dir, const std::string& output_redirect) {
+  return on_windows() && output_redirect.empty() && read_file(dir / "output").empty();
+}
+
 // Runs the tool in `dir` with `input` on standard input. The redirects
 // replace the usual ones ("<&-" closes standard input, ">/dev/full" fills
 // the output, "| head -c 1" closes it early); `prefix` comes first ("ulimit
@@ -62,9 +75,14 @@ inline Outcome run_in(const TempDir& dir, const std::string& input,
                               std::to_string(TIME_LIMIT_SECONDS) + " " + mots_command() + " " +
                               (input_redirect.empty() ? "<input" : input_redirect) + " " +
                               (output_redirect.empty() ? ">output" : output_redirect) + " 2>errors";
-  const int status = std::system(command.c_str());
-  return {read_file(dir / "output"),
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  int status = std::system(command.c_str());
+  // Tried again, with what Wine said; a tool that writes nothing still fails.
+  for (int retry = 0; retry < WINE_RETRIES && wine_did_not_start(dir, output_redirect); ++retry) {
+    std::fprintf(stderr, "Wine did not start the tool (status %d), trying again. It said: %s\n",
+                 exit_status(status), read_file(dir / "errors").c_str());
+    status = std::system(command.c_str());
+  }
+  return {read_file(dir / "output"), exit_status(status)};
 }
 
 inline Outcome run_with_list(const std::optional<std::string>& list, const std::string& input) {
