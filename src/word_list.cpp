@@ -406,11 +406,11 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   bool at_end_of_text = false;
   while (!at_end_of_text) {
     char* const fresh = data + carried;
-    const std::ptrdiff_t read = read_some(list, fresh, BLOCK_SIZE);
+    const std::ptrdiff_t result = read_some(list, fresh, BLOCK_SIZE);
     // A file that can't be read at all (a directory) counts as missing.
-    if (read < 0 && at_start) return -1;
-    if (read <= 0) break;
-    auto got = static_cast<std::size_t>(read);
+    if (result < 0 && at_start) return -1;
+    if (result <= 0) break;
+    auto got = static_cast<std::size_t>(result);
     at_start = false;
     if (const void* mark = std::memchr(fresh, END_OF_TEXT, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(mark) - fresh);

@@ -125,8 +125,20 @@ class LoadWordList : public ::testing::Test {
   }
 
   Loaded load_path(const std::filesystem::path& path) {
+    return load_with_marks(
+        [&](std::FILE* marks) { return load_word_list(path.string().c_str(), marks); });
+  }
+
+  // Loads from `list`, an open stream, which stays open.
+  Loaded load_stream(std::FILE* list) {
+    return load_with_marks([&](std::FILE* marks) { return load_word_list(list, marks); });
+  }
+
+  // Runs `load_into(marks)` and gathers what it gave, wrote and stored.
+  template <class Load>
+  Loaded load_with_marks(Load load_into) {
     std::FILE* marks = std::tmpfile();
-    const long long count = load_word_list(path.string().c_str(), marks);
+    const long long count = load_into(marks);
     std::string written(static_cast<std::size_t>(std::ftell(marks)), '\0');
     std::rewind(marks);
     EXPECT_EQ(std::fread(written.data(), 1, written.size(), marks), written.size());
@@ -318,11 +330,10 @@ TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
     Failing source{repeat_lines("ab", lines)};
     std::FILE* list = fopencookie(&source, "rb", functions);
     ASSERT_NE(list, nullptr);
-    std::FILE* marks = std::tmpfile();
-    EXPECT_EQ(load_word_list(list, marks), lines == 0 ? -1 : static_cast<long long>(lines));
-    std::fclose(marks);
+    const Loaded loaded = load_stream(list);
     std::fclose(list);
-    EXPECT_EQ(stored_words(), std::vector<std::string>(lines, "ab"));
+    EXPECT_EQ(loaded.count, lines == 0 ? -1 : static_cast<long long>(lines));
+    EXPECT_EQ(loaded.words, std::vector<std::string>(lines, "ab"));
   }
 }
 
@@ -375,15 +386,12 @@ TEST_F(LoadWordList, AStreamWithoutADescriptorReadsAlike) {
   file += "\xC9T\xC9";
   std::FILE* list = fmemopen(file.data(), file.size(), "rb");
   ASSERT_NE(list, nullptr);
-  std::FILE* marks = std::tmpfile();
-  const long long count = load_word_list(list, marks);
-  const long marks_written = std::ftell(marks);
-  std::fclose(marks);
+  const Loaded loaded = load_stream(list);
   std::fclose(list);
   const ReferenceList expected = reference_load(file);
-  EXPECT_EQ(count, expected.count);
-  EXPECT_EQ(marks_written, (expected.count + 99) / 100);
-  EXPECT_EQ(stored_words(), expected.words);
+  EXPECT_EQ(loaded.count, expected.count);
+  EXPECT_EQ(static_cast<long long>(loaded.marks.size()), (expected.count + 99) / 100);
+  EXPECT_EQ(loaded.words, expected.words);
 }
 
 TEST_F(LoadWordList, AMissingFileGivesMinusOneAndNoMark) {
