@@ -20,13 +20,6 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-std::string listing_of(const std::vector<std::string>& found) {
-  if (found.empty()) return "pas de mots...\n";
-  std::string listing;
-  for (std::size_t i = 0; i < found.size() && i < MAX_LISTED; ++i) listing += found[i] + '\n';
-  return listing;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* out = open_memstream(&written, &written_size);
   print_results(MAX_LISTED, out);
   std::fclose(out);
-  check(std::string(written, written_size) == listing_of(expected),
+  check(std::string(written, written_size) == reference_listing(expected, MAX_LISTED),
         "the listing is the first fifteen");
   std::free(written);
   return 0;

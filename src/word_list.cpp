@@ -119,7 +119,6 @@ void WordList::clear() {
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
 // An unfinished line is carried over while it may still be stored: its bytes
 // and the CR of a CR LF that the next block completes.
 constexpr std::size_t MAX_CARRIED = MAX_WORD_LENGTH + 1;
@@ -397,7 +396,7 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   // Room for a carried line, a block, the LF that ends a last line without
   // one, and the SLACK that loads of whole strides run past the data. Zeroed,
   // so that those loads read defined bytes.
-  std::vector<char> buffer(MAX_CARRIED + BLOCK_SIZE + 1 + SLACK);
+  std::vector<char> buffer(MAX_CARRIED + READ_BLOCK_SIZE + 1 + SLACK);
   char* const data = buffer.data();
   Progress progress{marks};
   std::size_t carried = 0;
@@ -406,7 +405,7 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   bool at_end_of_text = false;
   while (!at_end_of_text) {
     char* const fresh = data + carried;
-    const std::ptrdiff_t result = read_some(list, fresh, BLOCK_SIZE);
+    const std::ptrdiff_t result = read_some(list, fresh, READ_BLOCK_SIZE);
     // A file that can't be read at all (a directory) counts as missing.
     if (result < 0 && at_start) return -1;
     if (result <= 0) break;

@@ -16,6 +16,8 @@ inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
 inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
 inline constexpr int PROGRESS_EVERY = 100;
 inline constexpr std::size_t WORD_SLACK = 8;
+// The loader reads the list this many bytes at a time.
+inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, packed end to end in one block of bytes, so
 // that the search walks memory in order and a word costs two bytes of overhead.

@@ -48,15 +48,10 @@ const DialogueCase DIALOGUE_CASES[] = {
     {"LongLineCountedOnceNeverAWord", std::string(6000, 'a') + "\nab\n",
      std::string(499, 'a') + "\n", dialogue(2, "pas de mots...\n"), 0},
     {"LeadingBlanksAndEmptyLines", "abc\ndef\n", "\n\n  \t\n  abc def\n", dialogue(2, "abc\n"), 0},
-    {"OnlyTheFirstToken", "abc\nabcdef\n", "  abc def\n", dialogue(2, "abc\n"), 0},
-    {"EmptyInput", "abc\n", "", dialogue(1, "pas de mots...\n"), 0},
-    {"OnlyBlanks", "abc\n", "  \n\t \n", dialogue(1, "pas de mots...\n"), 0},
     {"TokenWithoutLineEnd", "abc\n", "cba", dialogue(1, "abc\n"), 0},
     // 499 letters spell a word of 499 bytes; of 500, the last is dropped.
     {"FiveHundredLettersKeep499", std::string(499, 'a') + "\nab\n", std::string(499, 'a') + "b\n",
      dialogue(2, std::string(499, 'a') + "\n"), 0},
-    {"LongTokenKeeps499Bytes", "ab\naaa\n", std::string(499, 'a') + std::string(101, 'b') + "\n",
-     dialogue(2, "aaa\n"), 0},
     {"Capitals", "chat\ntache\n", "ACHTE\n", dialogue(2, "pas de mots...\n"), 0},
     {"AccentsTypedMatchNothing", "ete\n", "\xE9t\xE9\n", dialogue(1, "pas de mots...\n"), 0},
 };
@@ -98,14 +93,6 @@ TEST(DialogueLinux, AFolderNamedListeTxtCountsAsMissing) {
   const Outcome outcome = run_in(dir, "abc\n");
   expect_output(outcome.output, "init.\nFichier liste.txt non trouve.\n", false);
   EXPECT_EQ(outcome.status, EXIT_NO_LIST);
-}
-
-TEST(DialogueLinux, AFullOutputEndsWithAFailure) {
-  if (on_windows()) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
-  write_file(dir / "liste.txt", "chat\n");
-  const Outcome outcome = run_in(dir, "chat\n", "", ">/dev/full");
-  EXPECT_NE(outcome.status, 0);
 }
 
 TEST(DialogueLinux, RunningOutOfMemorySaysSo) {

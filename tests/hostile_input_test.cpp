@@ -2,34 +2,53 @@
 // and outputs. Each run must end in time with the status and the whole output
 // that the behaviour defines; the expected listing is worked out line by line
 // (normalize_entry on each line) and by the straightforward search.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reference_load.h"
 #include "reference_search.h"
 #include "run_mots.h"
+#include "word_search.h"
 
 namespace {
 
 // The whole output of a run on `list` with `letters`.
 std::string expected_output(const std::string& list, const std::string& letters) {
   const ReferenceList loaded = reference_load(list);
-  const std::vector<std::string> found = reference_search(loaded.words, letters);
-  std::string listing = found.empty() ? "pas de mots...\n" : "";
-  for (std::size_t i = 0; i < found.size() && i < 15; ++i) listing += found[i] + '\n';
-  return dialogue(loaded.count, listing);
+  return dialogue(loaded.count,
+                  reference_listing(reference_search(loaded.words, letters), MAX_LISTED));
 }
 
+// Random bytes but 0x1A, which would end the list within its first lines.
 std::string random_bytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
-  for (char& b : bytes) b = static_cast<char>(random());
+  for (char& b : bytes) {
+    b = static_cast<char>(random());
+    if (b == '\x1A') b = 'a';
+  }
   return bytes;
+}
+
+// Each accented letter of the folding, in a word of its own length, so that
+// every one of them is listed: "\xE0", "\xE2q", "\xE4qq"...
+std::string every_accented_letter() {
+  const std::string accented = "\xE0\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF3\xF4\xF6\xFB\xFC";
+  std::string list;
+  for (std::size_t i = 0; i < accented.size(); ++i)
+    list += accented[i] + std::string(i, 'q') + '\n';
+  return list;
 }
 
 std::string every_byte_on_its_line() {
@@ -58,6 +77,8 @@ const ListCase LIST_CASES[] = {
      "achte\n"},
     {"EveryByteValueOnALine", every_byte_on_its_line, "\x01\x02\x19\x7F\x80\xFF\n"},
     {"HundredThousandEmptyLines", [] { return std::string(100000, '\n'); }, "abc\n"},
+    {"EveryAccentedLetterFolds", every_accented_letter,
+     "aaaceeeeiiooouu" + std::string(14, 'q') + "\n"},
     {"CapitalAccentsMatchTypedBytes", [] { return "\xC9T\xC9\n\xE9t\xE9\n"s; }, "\xC9t\xC9\n"},
 };
 
@@ -79,14 +100,6 @@ TEST_P(HostileList, EndsWithTheDefinedOutput) {
 INSTANTIATE_TEST_SUITE_P(Matrix, HostileList, ::testing::ValuesIn(LIST_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostileListFile, AFolderIsNoList) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "liste.txt");
-  const Outcome outcome = run_in(dir, "abc\n");
-  EXPECT_EQ(outcome.status, EXIT_NO_LIST);
-  EXPECT_EQ(outcome.output, "init.\nFichier liste.txt non trouve.\n");
-}
-
 TEST(HostileListFile, ADanglingLinkIsNoList) {
   TempDir dir;
   std::filesystem::create_symlink(dir / "nowhere", dir / "liste.txt");
@@ -102,7 +115,9 @@ struct InputCase {
   std::string letters;  // what the search must use
 };
 
-const std::string LIST = "chat\ntache\nache\n\xE9t\xE9\nab\naaa\n";
+// The last word takes the whole of a token of high bytes: a reader that took
+// any byte of 0x80 and over for white space would cut it off or lose its head.
+const std::string LIST = "chat\ntache\nache\n\xE9t\xE9\nab\naaa\n\x80\xFFt\n";
 
 std::string high_bytes() {
   std::string bytes;
@@ -141,12 +156,38 @@ TEST(HostileOutput, AFullDiskIsAFailure) {
   EXPECT_EQ(run_in(dir, "achte\n", "", ">/dev/full").status, 1);
 }
 
-TEST(HostileOutput, APipeClosedEarlyDoesNotHang) {
+// Output to a pipe whose reader is gone before the tool writes a byte: the
+// tool ends, killed by SIGPIPE as other tools are, and does not hang.
+TEST(HostileOutput, APipeClosedBeforeTheFirstWriteEndsTheTool) {
   TempDir dir;
   write_file(dir / "liste.txt", repeat_lines("chat", 200000));
-  const Outcome outcome = run_in(dir, "achte\n", "", "| head -c 1 >output");
-  EXPECT_EQ(outcome.output, "i");
-  EXPECT_EQ(outcome.status, 0);  // head's, once the tool is gone
+  write_file(dir / "input", "achte\n");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    const int input = open((dir / "input").c_str(), O_RDONLY);
+    if (input >= 0 && chdir(dir.path().c_str()) == 0 && dup2(input, 0) == 0 &&
+        dup2(ends[1], 1) == 1) {
+      execl(MOTS_EXECUTABLE, "mots", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the tool still runs with nobody to read its output";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
 }
 
 }  // namespace

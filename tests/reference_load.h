@@ -1,12 +1,34 @@
-// What the loader must make of a list file, worked out line by line and
-// without its speed: the text-mode rules, then normalize_entry on each line
-// that is short enough to be stored.
+// What the loader must make of a list file, worked out line by line from the
+// rules and without the loader's code: the text-mode rules, then the folding
+// and the rejecting bytes of each line that is short enough to be stored.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "word_list.h"
+
+// What folding makes of a byte: A to Z become small, the accented small
+// letters of French lose their accent, every other byte stays as it is.
+inline char folded_by_hand(char b) {
+  static const std::string accented =
+      "\xE0\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF3\xF4\xF6\xFB\xFC";
+  static const std::string base = "aaaceeeeiiooouu";
+  if (b >= 'A' && b <= 'Z') return static_cast<char>(b - 'A' + 'a');
+  const std::size_t at = accented.find(b);
+  return at == std::string::npos ? b : base[at];
+}
+
+// The word of one line (without its LF), or "" when the line stores none: a
+// blank, apostrophe, period or exclamation mark before the first NUL rejects
+// it; the word is what comes before the first CR or NUL, folded.
+inline std::string word_of_line(const std::string& line) {
+  const std::string scanned = line.substr(0, line.find('\0'));
+  if (scanned.find_first_of(" '.!") != std::string::npos) return "";
+  std::string word = scanned.substr(0, scanned.find('\r'));
+  for (char& c : word) c = folded_by_hand(c);
+  return word;
+}
 
 struct ReferenceList {
   long long count = 0;
@@ -23,10 +45,9 @@ inline ReferenceList reference_load(std::string file) {
         file.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
     ++list.count;
-    std::size_t length;
-    if (line.size() <= MAX_WORD_LENGTH && normalize_entry(line.data(), line.size(), length) == 0 &&
-        length > 0) {
-      list.words.push_back(line.substr(0, length));
+    if (line.size() <= MAX_WORD_LENGTH) {
+      std::string word = word_of_line(line);
+      if (!word.empty()) list.words.push_back(std::move(word));
     }
     if (end == std::string::npos) break;
     start = end + 1;

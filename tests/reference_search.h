@@ -29,3 +29,12 @@ std::vector<std::string> reference_search(const Words& words, const std::string&
   }
   return {found.begin(), found.end()};
 }
+
+// What the listing of `found`, in rank order, must be: its first
+// `max_count` words, one a line, or the none-found message.
+inline std::string reference_listing(const std::vector<std::string>& found, std::size_t max_count) {
+  if (found.empty()) return "pas de mots...\n";
+  std::string listing;
+  for (std::size_t i = 0; i < found.size() && i < max_count; ++i) listing += found[i] + '\n';
+  return listing;
+}

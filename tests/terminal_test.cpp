@@ -8,11 +8,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -34,8 +36,35 @@ bool same_settings(const termios& a, const termios& b) {
 
 struct Start {
   bool output_to_pipe = false;  // standard output a pipe, standard input the terminal
+  bool pipe_full = false;       // that pipe already full, so that the first write blocks
   bool ignore_hangup = false;   // so that a hang-up leaves the tool to fail its writes
+  // In a background process group of its terminal, with SIGTTIN and SIGTTOU
+  // ignored: its reads of the terminal fail with EIO.
+  bool in_background = false;
 };
+
+// Fills the pipe that `fd` writes to, and leaves `fd` blocking.
+bool fill_pipe(int fd) {
+  if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0) return false;
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  return errno == EAGAIN && fcntl(fd, F_SETFL, 0) == 0;
+}
+
+// Makes the calling process, which leads the session of its terminal, a
+// background one: a short-lived child takes the terminal's foreground.
+void leave_the_foreground() {
+  signal(SIGTTIN, SIG_IGN);
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    _exit(tcsetpgrp(STDIN_FILENO, getpid()) == 0 ? 0 : 1);
+  }
+  int status = 1;
+  if (child < 0 || waitpid(child, &status, 0) != child || status != 0) _exit(125);
+}
 
 class OnATerminal : public ::testing::Test {
  protected:
@@ -55,6 +84,9 @@ class OnATerminal : public ::testing::Test {
     int output[2] = {-1, -1};
     if (how.output_to_pipe) {
       ASSERT_EQ(pipe(output), 0);
+      if (how.pipe_full) {
+        ASSERT_TRUE(fill_pipe(output[1]));
+      }
     }
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -62,6 +94,7 @@ class OnATerminal : public ::testing::Test {
       close(terminal_);
       if (how.ignore_hangup) signal(SIGHUP, SIG_IGN);
       if (login_tty(tool_side_) != 0) _exit(126);
+      if (how.in_background) leave_the_foreground();
       if (how.output_to_pipe) {
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
@@ -138,6 +171,19 @@ class OnATerminal : public ::testing::Test {
     }
     return false;
   }
+  // Waits until the tool is blocked writing to its standard output; false
+  // when it does not come to that within the patience.
+  bool blocked_writing_output() {
+    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
+    const auto deadline = Clock::now() + PATIENCE;
+    while (Clock::now() < deadline) {
+      const std::string call = read_file("/proc/" + std::to_string(pid_) + "/syscall");
+      if (call.rfind(writing, 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   bool exited_with(int code) const { return WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
 
   // The bytes typed that nobody read, as the shell would read them next.
@@ -230,12 +276,78 @@ TEST_F(OnATerminal, MarksShowAsTheListIsRead) {
   ASSERT_TRUE(screen_shows("donnees : ")) << shown_;
   type("achte\n");
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;
-  type("q");  // at once: a key pressed as soon as the message shows counts
+  type("q");
   ASSERT_TRUE(ended()) << "the key was lost";
   read_rest_of_screen();
   EXPECT_EQ(shown_,
             "init.\r\n..\r\n200 mots recenses.\r\nentrez les lettres donnees : achte\r\n"
             "chat\r\nAppuyez sur une touche pour continuer...\r\n");
+}
+
+// Without a list the message shows and the tool ends at once: no pause.
+TEST_F(OnATerminal, WithoutAListTheToolEndsAtOnce) {
+  start();
+  ASSERT_TRUE(ended()) << "the tool waits: " << shown_;
+  read_rest_of_screen();
+  EXPECT_TRUE(exited_with(255));
+  EXPECT_EQ(shown_, "init.\r\nFichier liste.txt non trouve.\r\n");
+}
+
+// A search that finds nothing still ends with the pause and its wait.
+TEST_F(OnATerminal, NothingFoundThenThePause) {
+  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  start();
+  type("xyz\n");
+  ASSERT_TRUE(screen_shows("pas de mots...\r\nAppuyez sur une touche pour continuer...")) << shown_;
+  ASSERT_TRUE(waits_for_a_key()) << "the tool did not wait for a key";
+  type("q");
+  ASSERT_TRUE(ended());
+  EXPECT_TRUE(exited_with(0));
+}
+
+// A key typed right behind the letters, before the pause message, was typed
+// ahead: it does not end the wait, and is not left for the shell either.
+TEST_F(OnATerminal, AKeyTypedAheadDoesNotEndTheWait) {
+  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  start();
+  type("achte\nq");  // sent at once
+  ASSERT_TRUE(screen_shows("continuer...")) << shown_;
+  ASSERT_TRUE(waits_for_a_key()) << "the key typed ahead ended the wait";
+  type("x");
+  ASSERT_TRUE(ended()) << "the key did not end the wait";
+  EXPECT_TRUE(exited_with(0));
+  EXPECT_EQ(unread_input(), "");
+}
+
+// A key pressed while the pause message is on its way counts: the tool is
+// held on writing the message (its output, a pipe, is full) when the key is
+// typed, and only then is the pipe read.
+TEST_F(OnATerminal, AKeyPressedAsTheMessageShowsEndsTheWait) {
+  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  start({.output_to_pipe = true, .pipe_full = true});
+  type("achte\n");
+  ASSERT_TRUE(blocked_writing_output()) << "the tool never wrote its output";
+  type("q");
+  std::string piped;
+  ASSERT_TRUE(read_until(pipe_, piped, "continuer...\n")) << piped;
+  ASSERT_TRUE(ended()) << "the key pressed as the message showed was lost";
+  EXPECT_TRUE(exited_with(0));
+  EXPECT_EQ(piped.substr(piped.find("init.")),
+            "init.\n.\n2 mots recenses.\nentrez les lettres donnees : tache\nchat\n"
+            "Appuyez sur une touche pour continuer...\n");
+}
+
+// A read of the terminal that fails for another reason than a signal (EIO,
+// for a tool in the background) ends the wait rather than retry for ever.
+TEST_F(OnATerminal, AFailedReadEndsTheWait) {
+  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  start({.in_background = true});
+  ASSERT_TRUE(ended()) << "the tool still waits: " << shown_;
+  read_rest_of_screen();
+  EXPECT_TRUE(exited_with(0));
+  EXPECT_EQ(shown_,
+            "init.\r\n.\r\n2 mots recenses.\r\nentrez les lettres donnees : pas de mots...\r\n"
+            "Appuyez sur une touche pour continuer...\r\n");
 }
 
 // Output to a pipe is gathered, but the pause message is written out before

@@ -93,6 +93,11 @@ TEST(NormalizeEntry, FoldsAndReadsOnlyTheLengthItIsGiven) {
   }
 }
 
+// The marks of a list of `lines` lines: one for the 1st, 101st, 201st...
+std::string marks_for(long long lines) {
+  return std::string(static_cast<std::size_t>((lines + 99) / 100), '.');
+}
+
 std::vector<std::string> stored_words() {
   std::vector<std::string> words;
   for (const Word word : word_list) words.emplace_back(word);
@@ -115,13 +120,15 @@ class LoadWordList : public ::testing::Test {
     return load_path(dir_ / "liste.txt");
   }
 
-  // Loads `file` and checks it against a line-by-line reading of it.
+  // Loads `file` and checks it against a line-by-line reading of it: the
+  // count, the words and a mark for the first line and every hundredth.
   void expect_read_line_by_line(const std::string& file, const std::string& what) {
     const ReferenceList expected = reference_load(file);
     word_list.clear();
     const Loaded loaded = load(file);
     ASSERT_EQ(loaded.count, expected.count) << what;
     ASSERT_EQ(loaded.words, expected.words) << what;
+    ASSERT_EQ(loaded.marks, marks_for(expected.count)) << what;
   }
 
   Loaded load_path(const std::filesystem::path& path) {
@@ -265,12 +272,12 @@ TEST_F(LoadWordList, LinesAcrossBlockBoundariesAreWhole) {
 // the line ends of the read before it: the last line, with and without its
 // LF, is read as far as the file goes and no further.
 TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
-  constexpr std::size_t BLOCK = std::size_t{1} << 16;  // what the loader reads at a time
   for (const std::string pattern : {"ab\n\n\n", "ab\r\n\r\n", "abcdefghijklmnopqrstuvwxyz\n"}) {
     for (std::size_t blocks = 1; blocks <= 3; ++blocks) {
       for (int offset = -5; offset <= 5; ++offset) {
         for (const std::string last : {"c", "c\n", "\xC9"}) {
-          const auto size = static_cast<std::size_t>(static_cast<long>(blocks * BLOCK) + offset);
+          const auto size =
+              static_cast<std::size_t>(static_cast<long>(blocks * READ_BLOCK_SIZE) + offset);
           std::string file;
           while (file.size() + pattern.size() <= size - last.size()) file += pattern;
           file += std::string(size - last.size() - file.size(), '\n') + last;
@@ -288,7 +295,7 @@ TEST_F(LoadWordList, TheLastLineEndsWhereTheFileEnds) {
 // one block and its LF starts the next, and a line that is too long ends at
 // its own LF wherever that falls.
 TEST_F(LoadWordList, LongLinesAcrossABlockEdge) {
-  constexpr long EDGE = long{3} << 16;  // the loader reads 64 KiB at a time
+  constexpr auto EDGE = static_cast<long>(3 * READ_BLOCK_SIZE);
   for (const std::size_t length : {4998, 4999, 5000, 5001, 140000}) {
     for (const std::string end : {"\n", "\r\n"}) {
       for (long shift = -3; shift <= 3; ++shift) {
@@ -301,6 +308,20 @@ TEST_F(LoadWordList, LongLinesAcrossABlockEdge) {
         expect_read_line_by_line(file,
                                  std::to_string(length) + " bytes, shift " + std::to_string(shift));
       }
+    }
+  }
+}
+
+// A line too long to be stored, which starts in one read block and ends in a
+// later one, is counted once and gets its mark when one is due on it: as the
+// 1st or the 101st line, last or not, with or without its LF.
+TEST_F(LoadWordList, ALineTooLongToStoreGetsItsMark) {
+  const std::string too_long(3 * READ_BLOCK_SIZE, 'x');
+  for (const std::size_t lines_before : {0, 100}) {
+    for (const std::string after : {"", "\n", "\nok\n", "\nok"}) {
+      expect_read_line_by_line(repeat_lines("ab", lines_before) + too_long + after,
+                               std::to_string(lines_before) + " lines before, then " +
+                                   std::to_string(after.size()) + " bytes after");
     }
   }
 }
@@ -337,18 +358,6 @@ TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
   }
 }
 
-// What folding makes of each byte, worked out from the folding's rules, not
-// from the code: A to Z become small, the accented small letters of French
-// lose their accent, every other byte stays as it is.
-unsigned char folded_by_hand(unsigned char b) {
-  static const std::string accented =
-      "\xE0\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF3\xF4\xF6\xFB\xFC";
-  static const std::string base = "aaaceeeeiiooouu";
-  if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b - 'A' + 'a');
-  const std::size_t at = accented.find(static_cast<char>(b));
-  return at == std::string::npos ? b : static_cast<unsigned char>(base[at]);
-}
-
 // Every byte value that a word may hold, at every position of words of 1 to
 // 40 bytes (every offset of the sixteen-byte groups that words are folded
 // in), through the loader itself.
@@ -365,7 +374,7 @@ TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
         for (std::size_t i = 1; i < length; i += 2) word[i] = 'm';
         word[at] = b;
         file += word + '\n';
-        for (char& c : word) c = static_cast<char>(folded_by_hand(static_cast<unsigned char>(c)));
+        for (char& c : word) c = folded_by_hand(c);
         expected.push_back(word);
       }
     }
@@ -390,7 +399,7 @@ TEST_F(LoadWordList, AStreamWithoutADescriptorReadsAlike) {
   std::fclose(list);
   const ReferenceList expected = reference_load(file);
   EXPECT_EQ(loaded.count, expected.count);
-  EXPECT_EQ(static_cast<long long>(loaded.marks.size()), (expected.count + 99) / 100);
+  EXPECT_EQ(loaded.marks, marks_for(expected.count));
   EXPECT_EQ(loaded.words, expected.words);
 }
 

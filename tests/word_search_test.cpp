@@ -147,11 +147,8 @@ TEST_F(Search, FindsWhatTheStraightforwardSearchFinds) {
     std::string letters;
     for (std::size_t n = letters_length(random); n > 0; --n) letters += alphabet[letter(random)];
 
-    const std::vector<std::string> expected = reference_search(words, letters);
-    std::string expected_listing;
-    for (const std::string& word : expected) expected_listing += word + '\n';
-    if (expected.empty()) expected_listing = "pas de mots...\n";
-    ASSERT_EQ(listing(words, letters, 1000), expected_listing) << "letters " << letters;
+    const std::string expected = reference_listing(reference_search(words, letters), 1000);
+    ASSERT_EQ(listing(words, letters, 1000), expected) << "letters " << letters;
   }
 }
 
