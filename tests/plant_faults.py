@@ -8,21 +8,26 @@ printed: either the tests miss a behaviour, or the fault changes only speed
 (growth policy, buffer sizes), which needs no test. Faults that do not build
 are not counted.
 
-  tests/plant_faults.py [-j WORKERS] [--only TEXT] [--cmake=OPTION]... [FILE...]
+  tests/plant_faults.py [-j WORKERS] [--only TEXT] [--again LOG] [--cmake=OPTION]... [FILE...]
 
-Each worker builds in its own copy of the tree, under a temp folder; the
-Windows tests are left out. `--cmake=-DMOTS_SANITIZE=ON` runs the suite
-under the sanitizers, which also catch faults that overrun an array without
-changing any output. Needs what ./test.sh needs.
+Each worker builds in its own copy of the tree, under a temp folder that is
+removed at the end, also when the run is interrupted; the checkout itself is
+never changed. The Windows tests are left out, and so are the lines that only
+a Windows build compiles. `--cmake=-DMOTS_SANITIZE=ON` runs the suite under
+the sanitizers, which also catch faults that overrun an array without
+changing any output; `--again LOG` plants only the faults that survived in
+LOG, the output of an earlier run. Needs what ./test.sh needs.
 """
 import argparse
 import concurrent.futures
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -72,11 +77,35 @@ def negated_conditions(line):
                 break
 
 
+def windows_only_lines(lines):
+    """The indexes of the lines that only a Windows build compiles."""
+    # For each open #if: the branch that only Windows compiles ("if", "else"
+    # or None), and the branch that the lines now stand in.
+    stack = []
+    only = set()
+    for number, line in enumerate(lines):
+        directive = line.strip()
+        if re.match(r"#\s*(ifdef\s+_WIN32|if\s+defined\(_WIN32\))\s*$", directive):
+            stack.append(["if", "if"])
+        elif re.match(r"#\s*ifndef\s+_WIN32\s*$", directive):
+            stack.append(["else", "if"])
+        elif re.match(r"#\s*if", directive):
+            stack.append([None, "if"])
+        elif re.match(r"#\s*else", directive) and stack:
+            stack[-1][1] = "else"
+        elif re.match(r"#\s*endif", directive) and stack:
+            stack.pop()
+        elif any(windows == branch for windows, branch in stack):
+            only.add(number)
+    return only
+
+
 def mutants_of(path):
     lines = open(path, encoding="latin-1").read().split("\n")
+    skipped = windows_only_lines(lines)
     for number, line in enumerate(lines):
         code = code_part(line)
-        if code is None:
+        if code is None or number in skipped:
             continue
         rest = line[len(code):]
         changed = []
@@ -96,9 +125,48 @@ def mutants_of(path):
             yield number + 1, line.strip(), (new + rest).strip(), "\n".join(mutated)
 
 
+running = set()  # the commands under way, ended when the run is interrupted
+running_lock = threading.Lock()
+
+
 def run(command, cwd, log):
     with open(log, "w") as out:
-        return subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT).returncode
+        process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        with running_lock:
+            running.add(process)
+        try:
+            return process.wait()
+        finally:
+            with running_lock:
+                running.discard(process)
+
+
+def end_running_commands():
+    with running_lock:
+        for process in running:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def relative_source(name):
+    """`name`, a path given on the command line, relative to the checkout."""
+    relative = os.path.relpath(os.path.abspath(name), ROOT)
+    if relative.startswith(".."):
+        sys.exit(f"{name} is not inside the checkout {ROOT}")
+    return relative
+
+
+def survivors_in(log):
+    """The faults that an earlier run printed as survivors: (file, line, new text)."""
+    found = set()
+    for line in open(log, encoding="latin-1"):
+        match = re.match(r"survived (\S+):(\d+): .*  ->  (.*)$", line.rstrip("\n"))
+        if match:
+            found.add((match.group(1), int(match.group(2)), match.group(3)))
+    return found
 
 
 class Worker:
@@ -135,16 +203,33 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("-j", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--only", help="plant only in lines that hold this text")
+    parser.add_argument("--again", metavar="LOG",
+                        help="plant only the faults that survived in LOG, an earlier run's output")
     parser.add_argument("--cmake", action="append", default=[], metavar="OPTION",
                         help="one more option for CMake (repeat for more)")
     parser.add_argument("files", nargs="*")
     options = parser.parse_args()
-    files = options.files or sorted(
+    files = [relative_source(name) for name in options.files] or sorted(
         os.path.join("src", name) for name in os.listdir(os.path.join(ROOT, "src")))
     mutants = [(relative, *mutant) for relative in files
                for mutant in mutants_of(os.path.join(ROOT, relative))
                if not options.only or options.only in mutant[1]]
+    if options.again:
+        wanted = survivors_in(options.again)
+        mutants = [m for m in mutants if (m[0], m[1], m[3]) in wanted]
+    # A SIGTERM ends the run like Ctrl-C, so that the trees are removed.
+    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     base = tempfile.mkdtemp(prefix="mots-faults-")
+    try:
+        plant(mutants, base, options)
+    except KeyboardInterrupt:
+        end_running_commands()
+        sys.exit("interrupted")
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def plant(mutants, base, options):
     workers = [Worker(base, i, options.cmake) for i in range(options.j)]
     if not workers[0].passes(os.cpu_count() or 2):
         sys.exit("the suite fails before any fault is planted")
@@ -159,13 +244,15 @@ def main():
             free.append(worker)
 
     counts = {"caught": 0, "survived": 0, "did not build": 0}
-    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(len(workers))
+    try:
         for (relative, number, before, after, _), outcome in pool.map(attempt, mutants):
             key = {True: "survived", False: "caught", None: "did not build"}[outcome]
             counts[key] += 1
             if outcome:
                 print(f"survived {relative}:{number}: {before}  ->  {after}", flush=True)
-    shutil.rmtree(base, ignore_errors=True)
+    finally:
+        pool.shutdown(wait=False, cancel_futures=True)
     print(", ".join(f"{count} {key}" for key, count in counts.items()))
 
 
