@@ -68,6 +68,14 @@ cmp -s "$folder/liste.txt" "$work/deb-run/liste.txt" || fail "the zip's liste.tx
 for file in LISEZMOI.txt LICENCE.txt LICENCE-liste.txt; do
   if grep -qv $'\r$' "$folder/$file"; then fail "$file has lines without CR LF"; fi
 done
+# The French texts are UTF-8 with a byte order mark, which every Notepad
+# reads as UTF-8.
+for file in LISEZMOI.txt LICENCE-liste.txt; do
+  [ "$(head -c 3 "$folder/$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    fail "$file does not start with a UTF-8 byte order mark"
+  iconv -f UTF-8 -t UTF-8 "$folder/$file" >/dev/null 2>&1 || fail "$file is not valid UTF-8"
+done
+echo "the zip's texts have CR LF line ends; LISEZMOI.txt and LICENCE-liste.txt are UTF-8 with a byte order mark"
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1
