@@ -15,30 +15,31 @@ inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
 // The longest line that is stored; a longer one is counted and dropped.
 inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
 inline constexpr int PROGRESS_EVERY = 100;
-inline constexpr std::size_t WORD_SLACK = 8;
 // The loader reads the list this many bytes at a time.
 inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
-// The kept words in file order, packed end to end in one block of bytes, so
-// that the search walks memory in order and a word costs two bytes of overhead.
-// Words stay valid until clear(); duplicates are kept. At least WORD_SLACK
-// bytes can be read behind any word, so that a word's first bytes can be
-// loaded at once whatever its length.
+// The kept words in file order, in the text of the list itself: the list is
+// read into one block, folded in place, and each word ends at a NUL or an LF
+// written there (see src/text/kernels.h). Words stay valid until clear();
+// duplicates are kept.
 class WordList {
  public:
   class Iterator {
    public:
-    Iterator(const char* bytes, const std::uint16_t* length) : bytes_(bytes), length_(length) {}
-    Word operator*() const { return {bytes_, *length_}; }
+    Iterator(const char* at, const char* end) : at_(at), end_(end) { find_word(); }
+    Word operator*() const { return {at_, length_}; }
     Iterator& operator++() {
-      bytes_ += *length_++;
+      at_ += length_;
+      find_word();
       return *this;
     }
-    bool operator!=(const Iterator& other) const { return length_ != other.length_; }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
 
    private:
-    const char* bytes_;
-    const std::uint16_t* length_;
+    void find_word();
+    const char* at_;
+    const char* end_;
+    std::size_t length_ = 0;
   };
 
   WordList() = default;
@@ -46,43 +47,41 @@ class WordList {
   WordList& operator=(const WordList&) = delete;
   ~WordList();
 
-  Iterator begin() const { return {bytes_, lengths_}; }
-  Iterator end() const { return {bytes_ + used_, lengths_ + count_}; }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  Iterator begin() const { return {text_, text_ + size_}; }
+  Iterator end() const { return {text_ + size_, text_ + size_}; }
+  // Both walk the text.
+  std::size_t size() const;
+  bool empty() const { return !(begin() != end()); }
 
-  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes). Throws
-  // std::bad_alloc when memory runs out.
+  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL or LF).
+  // Throws std::bad_alloc when memory runs out.
   void append(Word word);
-  void clear();
-  // Makes room for `bytes` bytes of words and `count` words in all, so that
-  // loading a list of known size moves nothing. Throws std::bad_alloc.
-  void reserve(std::size_t bytes, std::size_t count);
+  void clear() { size_ = 0; }
 
-  // For the loader, which folds entries straight into place: returns room for
-  // at least `count` bytes behind the stored words, valid until the next call.
-  // Throws std::bad_alloc when memory runs out.
-  char* reserve_tail(std::size_t count);
-  // Room for at least `count` more word lengths, valid until the next call.
-  // Throws std::bad_alloc when memory runs out.
-  std::uint16_t* reserve_lengths(std::size_t count);
-  // The next `count` lengths written at reserve_lengths() become words, made
-  // of the next `bytes` bytes written at the tail.
-  void commit(std::size_t count, std::size_t bytes) {
-    count_ += count;
-    used_ += bytes;
-  }
+  // The text: `text_size()` bytes, the last an LF, with at least SLACK more
+  // LFs behind them.
+  const char* text() const { return text_; }
+  std::size_t text_size() const { return size_; }
+
+  // For the loader, which reads the list straight into place: room for at
+  // least `count` bytes behind the text and SLACK more, valid until the next
+  // call. Throws std::bad_alloc when memory runs out.
+  char* room(std::size_t count);
+  // Bytes left in the room without growing it.
+  std::size_t room_left() const { return capacity_ - size_ - SLACK; }
+  // Makes room for a text of `bytes` bytes in all. Throws std::bad_alloc.
+  void reserve(std::size_t bytes);
+  // The text now ends `size` bytes in, with the LFs behind.
+  void set_text_size(std::size_t size);
+  char* data() { return text_; }
+
+  static constexpr std::size_t SLACK = 64 + 1;
 
  private:
-  char* bytes_ = nullptr;
-  std::size_t used_ = 0;
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::uint16_t* lengths_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t count_capacity_ = 0;
 };
-
-static_assert(MAX_WORD_LENGTH <= UINT16_MAX);
 
 // Every word kept from the list file, in file order.
 extern WordList word_list;

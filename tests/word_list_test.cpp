@@ -209,6 +209,15 @@ const LoadCase LOAD_CASES[] = {
     {"4999 bytes and CR LF are stored whole", LINE_4999 + "\r\nok\n", 2, {LINE_4999, "ok"}},
     {"a line of 5000 bytes is counted once and dropped", LINE_5000 + "\nok\n", 2, {"ok"}},
     {"5000 bytes and CR LF are dropped", LINE_5000 + "\r\nok\n", 2, {"ok"}},
+    {"a line of 5000 bytes amid others, far from the end",
+     "ok\n" + LINE_5000 + "\n" + repeat_lines("ok", 100), 102, std::vector<std::string>(101, "ok")},
+    {"lines of 5000 and 4999 bytes in a row, far from the end",
+     LINE_5000 + "\n" + LINE_4999 + "\n" + repeat_lines("ok", 100), 102,
+     [] {
+       std::vector<std::string> words(101, "ok");
+       words[0] = LINE_4999;
+       return words;
+     }()},
     {"a last line of 4999 bytes", "ok\n" + LINE_4999, 2, {"ok", LINE_4999}},
     {"a last line of 4999 bytes and a CR is 5000 bytes long", "ok\n" + LINE_4999 + "\r", 2, {"ok"}},
     {"a last line of 4998 bytes and a CR",

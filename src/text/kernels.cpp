@@ -1,0 +1,123 @@
+// The kernels, each instantiated once over the shared logic of text/scan.h,
+// and the one ordered choice among them, made the first time one is needed.
+#include "text/kernels.h"
+
+#include <cstring>
+
+#include "text/kernel_portable.h"
+#include "text/scan.h"
+
+// x86 builds carry the SSSE3 and AVX2 kernels and find out at run time which
+// ones the processor has; MOTS_PORTABLE builds, for the tests, and other
+// processors have the portable one only.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(MOTS_PORTABLE)
+#define MOTS_X86_KERNELS
+#include "text/kernel_avx2.h"
+#include "text/kernel_ssse3.h"
+#endif
+
+namespace text {
+
+std::size_t end_last_line(char* text, std::size_t end, LineState& state) {
+  if (state.line_start == end) return end;
+  text[end] = '\n';
+  if (state.special || end - state.line_start > MAX_WORD_LENGTH) {
+    generic::settle_line(text, state.line_start, end, false);
+  }
+  ++state.count;
+  generic::write_due_marks(state);
+  state.line_start = end + 1;
+  state.special = false;
+  return end + 1;
+}
+
+LetterSet make_letter_set(const std::array<bool, 256>& among) {
+  LetterSet set;
+  set.among = among;
+  for (int b = 0; b < 256; ++b) {
+    if (!among[b]) continue;
+    auto& half = b < 0x80 ? set.low_half : set.high_half;
+    half[b & 0x0F] = static_cast<unsigned char>(half[b & 0x0F] | (1 << ((b >> 4) & 7)));
+  }
+  return set;
+}
+
+namespace {
+
+std::size_t fold_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
+  return generic::fold_lines<PortableKernel>(text, from, to, state);
+}
+void find_candidates_portable(const char* text, std::size_t size, const LetterSet& letters,
+                              Take take, void* context) {
+  generic::find_candidates<PortableKernel>(text, size, letters, take, context);
+}
+
+#ifdef MOTS_X86_KERNELS
+// Flattened, so that the kernel and the logic are compiled as one, for the
+// kernel's instruction set.
+[[gnu::target("ssse3"), gnu::flatten]] std::size_t fold_lines_ssse3(char* text, std::size_t from,
+                                                                    std::size_t to,
+                                                                    LineState& state) {
+  return generic::fold_lines<Ssse3Kernel>(text, from, to, state);
+}
+[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(const char* text,
+                                                                  std::size_t size,
+                                                                  const LetterSet& letters,
+                                                                  Take take, void* context) {
+  generic::find_candidates<Ssse3Kernel>(text, size, letters, take, context);
+}
+[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t fold_lines_avx2(char* text, std::size_t from,
+                                                               std::size_t to, LineState& state) {
+  return generic::fold_lines<Avx2Kernel>(text, from, to, state);
+}
+[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(const char* text, std::size_t size,
+                                                             const LetterSet& letters, Take take,
+                                                             void* context) {
+  generic::find_candidates<Avx2Kernel>(text, size, letters, take, context);
+}
+
+bool has_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
+#endif
+bool runs_anywhere() { return true; }
+
+struct Choice {
+  Kernel kernel;
+  bool (*runs_here)();
+};
+
+// Best first; the last one runs anywhere.
+const Choice CHOICES[] = {
+#ifdef MOTS_X86_KERNELS
+    {{"avx2", fold_lines_avx2, find_candidates_avx2}, has_avx2},
+    {{"ssse3", fold_lines_ssse3, find_candidates_ssse3}, has_ssse3},
+#endif
+    {{"portable", fold_lines_portable, find_candidates_portable}, runs_anywhere},
+};
+
+const Kernel& choose() {
+#ifdef MOTS_KERNEL_CAP
+  bool under_cap = false;
+#else
+  bool under_cap = true;
+#endif
+  for (const Choice& choice : CHOICES) {
+#ifdef MOTS_KERNEL_CAP
+    under_cap = under_cap || std::strcmp(choice.kernel.name, MOTS_KERNEL_CAP) == 0;
+#endif
+    if (under_cap && choice.runs_here()) return choice.kernel;
+  }
+  return CHOICES[std::size(CHOICES) - 1].kernel;
+}
+
+}  // namespace
+
+const Kernel& kernel() {
+  static const Kernel& chosen = choose();
+  return chosen;
+}
+
+}  // namespace text
