@@ -1,8 +1,8 @@
 // Implementation details: the list is read in binary mode straight into the
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
 // pipe or a FIFO, what has come), and each read is handed at once to the
-// kernel of src/text, which folds it in place, counts its lines, writes their
-// marks and settles the rare lines that need it. The text-mode rules (CR LF
+// kernel of src/text, which counts its lines, writes their marks and settles
+// the rare lines that need it; words are folded when first looked at. The text-mode rules (CR LF
 // ends a line like LF, a lone CR stays, the first 0x1A ends the text) are
 // applied there, so that a list reads alike everywhere. Nothing is copied out
 // and no table is kept beside the text.
@@ -55,9 +55,10 @@ void* allocate_block(std::size_t size) {
 void WordList::Iterator::find_word() {
   while (at_ != end_ && byte_rules::is_separator(static_cast<unsigned char>(*at_))) ++at_;
   length_ = 0;
-  while (at_ + length_ != end_ &&
-         !byte_rules::is_separator(static_cast<unsigned char>(at_[length_]))) {
-    ++length_;
+  for (; at_ + length_ != end_; ++length_) {
+    const auto byte = static_cast<unsigned char>(at_[length_]);
+    if (byte_rules::is_separator(byte)) break;
+    at_[length_] = static_cast<char>(byte_rules::FOLDED[byte]);
   }
 }
 

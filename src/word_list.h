@@ -19,14 +19,15 @@ inline constexpr int PROGRESS_EVERY = 100;
 inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, in the text of the list itself: the list is
-// read into one block, folded in place, and each word ends at a NUL or an LF
-// written there (see src/text/kernels.h). Words stay valid until clear();
-// duplicates are kept.
+// read into one block, and each word ends at an LF written there (see
+// src/text/kernels.h). A word is folded in place the first time it is looked
+// at: by the search, or here, where the iterator folds each word it comes
+// to. Words stay valid until clear(); duplicates are kept.
 class WordList {
  public:
   class Iterator {
    public:
-    Iterator(const char* at, const char* end) : at_(at), end_(end) { find_word(); }
+    Iterator(char* at, char* end) : at_(at), end_(end) { find_word(); }
     Word operator*() const { return {at_, length_}; }
     Iterator& operator++() {
       at_ += length_;
@@ -37,8 +38,8 @@ class WordList {
 
    private:
     void find_word();
-    const char* at_;
-    const char* end_;
+    char* at_;
+    char* end_;
     std::size_t length_ = 0;
   };
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "text/byte_rules.h"
 #include "text/kernels.h"
 
 std::set<Word, LongerFirst> found_words;
@@ -37,21 +38,24 @@ struct Search {
   std::size_t letter_count;
 };
 
-// A word whose bytes are all among the letters: found when the counts hold.
+// A word no longer than the letters, whose bytes are all among them: found
+// when the counts hold.
 void test_word(const char* bytes, std::size_t length, void* context) {
   auto& search = *static_cast<Search*>(context);
   const Word word(bytes, length);
-  if (length <= search.letter_count && can_form(word, search.pool) == 1) found_words.insert(word);
+  if (can_form(word, search.pool) == 1) found_words.insert(word);
 }
 
 }  // namespace
 
 void find_words(const char* letters) {
   Search search{count_letters(letters), std::strlen(letters)};
+  // The text's bytes are tested by what they fold to.
   std::array<bool, 256> among{};
-  for (int b = 0; b < 256; ++b) among[b] = search.pool[b] != 0;
+  for (int b = 0; b < 256; ++b) among[b] = search.pool[byte_rules::FOLDED[b]] != 0;
   const text::LetterSet set = text::make_letter_set(among);
-  text::kernel().find_candidates(word_list.text(), word_list.text_size(), set, test_word, &search);
+  text::kernel().find_candidates(word_list.data(), word_list.text_size(), set, search.letter_count,
+                                 test_word, &search);
 }
 
 void print_results(int max_count) { print_results(max_count, stdout); }

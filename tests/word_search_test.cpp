@@ -135,7 +135,7 @@ TEST_F(Search, ListsNoMoreThanAsked) {
 // the straightforward search: the same words, each once, in the same order.
 TEST_F(Search, FindsWhatTheStraightforwardSearchFinds) {
   std::mt19937 random(20261222);
-  const std::string alphabet = "aaeeinrst\xE9-";
+  const std::string alphabet = "aaeeinrst\xC9-";  // words hold no byte that folds
   std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
   std::uniform_int_distribution<std::size_t> word_length(1, 9);
   std::uniform_int_distribution<std::size_t> letters_length(0, 14);

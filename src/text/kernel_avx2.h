@@ -46,12 +46,19 @@ struct Avx2Kernel {
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(x))} << (32 * half);
   }
 
-  [[MOTS_AVX2_TARGET]] static LineMarks fold_and_mark(char* p) {
+  // Folds [p, p + length) in place, thirty-two bytes at a time: the bytes up
+  // to the next thirty-two are folded too.
+  [[MOTS_AVX2_TARGET]] static void fold_word(char* p, std::size_t length) {
+    for (std::size_t i = 0; i < length; i += 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), fold(load(p + i)));
+    }
+  }
+
+  [[MOTS_AVX2_TARGET]] static LineMarks mark_lines(const char* p) {
     std::uint64_t ends = 0;
     std::uint64_t candidates = 0;
     for (std::size_t half = 0; half < STRIDE / 32; ++half) {
       const __m256i x = load(p + 32 * half);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * half), fold(x));
       ends |= mask(_mm256_cmpeq_epi8(x, bytes('\n')), half);
       candidates |= mask(at_most(x, byte_rules::LAST_CANDIDATE), half);
     }

@@ -42,12 +42,19 @@ struct Ssse3Kernel {
     return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << (16 * group);
   }
 
-  [[gnu::target("ssse3")]] static LineMarks fold_and_mark(char* p) {
+  // Folds [p, p + length) in place, sixteen bytes at a time: the bytes up
+  // to the next sixteen are folded too.
+  [[gnu::target("ssse3")]] static void fold_word(char* p, std::size_t length) {
+    for (std::size_t i = 0; i < length; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), fold(load(p + i)));
+    }
+  }
+
+  [[gnu::target("ssse3")]] static LineMarks mark_lines(const char* p) {
     std::uint64_t ends = 0;
     std::uint64_t candidates = 0;
     for (std::size_t group = 0; group < STRIDE / 16; ++group) {
       const __m128i x = load(p + 16 * group);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * group), fold(x));
       ends |= mask(_mm_cmpeq_epi8(x, bytes('\n')), group);
       candidates |= mask(at_most(x, byte_rules::LAST_CANDIDATE), group);
     }

@@ -47,9 +47,9 @@ namespace {
 std::size_t fold_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
   return generic::fold_lines<PortableKernel>(text, from, to, state);
 }
-void find_candidates_portable(const char* text, std::size_t size, const LetterSet& letters,
-                              Take take, void* context) {
-  generic::find_candidates<PortableKernel>(text, size, letters, take, context);
+void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
+                              std::size_t max_length, Take take, void* context) {
+  generic::find_candidates<PortableKernel>(text, size, letters, max_length, take, context);
 }
 
 #ifdef MOTS_X86_KERNELS
@@ -60,20 +60,21 @@ void find_candidates_portable(const char* text, std::size_t size, const LetterSe
                                                                     LineState& state) {
   return generic::fold_lines<Ssse3Kernel>(text, from, to, state);
 }
-[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(const char* text,
-                                                                  std::size_t size,
+[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
                                                                   const LetterSet& letters,
-                                                                  Take take, void* context) {
-  generic::find_candidates<Ssse3Kernel>(text, size, letters, take, context);
+                                                                  std::size_t max_length, Take take,
+                                                                  void* context) {
+  generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t fold_lines_avx2(char* text, std::size_t from,
                                                                std::size_t to, LineState& state) {
   return generic::fold_lines<Avx2Kernel>(text, from, to, state);
 }
-[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(const char* text, std::size_t size,
-                                                             const LetterSet& letters, Take take,
+[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
+                                                             const LetterSet& letters,
+                                                             std::size_t max_length, Take take,
                                                              void* context) {
-  generic::find_candidates<Avx2Kernel>(text, size, letters, take, context);
+  generic::find_candidates<Avx2Kernel>(text, size, letters, max_length, take, context);
 }
 
 bool has_avx2() {

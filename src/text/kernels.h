@@ -5,7 +5,9 @@
 //
 // The text that the loader leaves holds the words in file order, each ended
 // by an LF (more LFs stand where a line held no word, or behind a word where
-// its line went on), and STRIDE more LFs behind its end.
+// its line went on), and STRIDE more LFs behind its end. Its words are folded
+// when they are first looked at, not before: the search tests each byte by
+// what it folds to, and folds in place only the words that may pass.
 #pragma once
 
 #include <array>
@@ -40,9 +42,9 @@ struct LineState {
 // What fold_lines found: where the text ends, at the first 0x1A, if it did.
 inline constexpr std::size_t NO_END_OF_TEXT = ~std::size_t{0};
 
-// Folds [from, to) of `text` in place (the bytes past `to`, up to STRIDE,
-// are read and may be written), counts the lines that end there, writes their
-// marks and leaves each one's word ended by LFs as the rules say. Returns the
+// Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
+// to STRIDE, are read), writes their marks and leaves each one's word ended
+// by LFs as the rules say. Returns the
 // offset of the first 0x1A, before which it stops, or NO_END_OF_TEXT.
 using FoldLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
 
@@ -52,7 +54,7 @@ std::size_t end_last_line(char* text, std::size_t end, LineState& state);
 
 // The bytes among a set of letters, as the kernels look them up.
 struct LetterSet {
-  std::array<bool, 256> among{};
+  std::array<bool, 256> among{};  // of the bytes as they are in the text
   // Bit (b >> 4) & 7 of entry b & 15: of the bytes under 0x80, then of the
   // others.
   std::array<unsigned char, 16> low_half{};
@@ -61,11 +63,12 @@ struct LetterSet {
 
 LetterSet make_letter_set(const std::array<bool, 256>& among);
 
-// Calls take(word, length, context) for every word of `text` (the loader's
-// text, `size` bytes) whose bytes are all among `letters`, in text order.
+// Folds in place and then calls take(word, length, context) for every word
+// of `text` (the loader's text, `size` bytes) of at most `max_length` bytes
+// that all fold to bytes among `letters`, in text order.
 using Take = void (*)(const char* word, std::size_t length, void* context);
-using FindCandidates = void (*)(const char* text, std::size_t size, const LetterSet& letters,
-                                Take take, void* context);
+using FindCandidates = void (*)(char* text, std::size_t size, const LetterSet& letters,
+                                std::size_t max_length, Take take, void* context);
 
 struct Kernel {
   const char* name;

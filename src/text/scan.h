@@ -55,8 +55,8 @@ inline void write_due_marks(LineState& state) {
   }
 }
 
-// Folds and counts whole strides from `at` on while they hold no byte of the
-// slow way and no line too long: the loop that a French list spends its time
+// Counts the lines of whole strides from `at` on while they hold no byte of
+// the slow way and no line too long: the loop that a French list spends its time
 // in, with no call inside, so that the kernel's constants stay in registers.
 // Returns where it stopped: the last stride of [at, to), whole or not, or the
 // first one that it could not take.
@@ -68,7 +68,7 @@ template <typename Kernel>
   std::size_t line_start = state.line_start;
   long long count = state.count;
   for (; to - at > STRIDE; at += STRIDE) {
-    const LineMarks marks = Kernel::fold_and_mark(text + at);
+    const LineMarks marks = Kernel::mark_lines(text + at);
     if (marks.candidates != marks.line_ends) break;
     if (marks.line_ends != 0) {
       count += std::popcount(marks.line_ends);
@@ -89,9 +89,8 @@ template <typename Kernel>
 template <typename Kernel>
 [[gnu::always_inline]] inline std::size_t fold_stride_slowly(char* text, std::size_t at,
                                                              std::size_t to, LineState& state) {
-  // Folding twice changes nothing, should the plain loop have folded it.
   const std::uint64_t within = bits_within(to - at);
-  for (std::uint64_t events = Kernel::fold_and_mark(text + at).candidates & within; events != 0;
+  for (std::uint64_t events = Kernel::mark_lines(text + at).candidates & within; events != 0;
        events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
@@ -150,7 +149,8 @@ inline constexpr std::size_t BATCH = 512;
 // into `out` until it is nearly full, with no call inside.
 template <typename Kernel, typename Tables>
 [[gnu::always_inline]] inline std::size_t gather_candidates(const char* text, std::size_t size,
-                                                            const Tables& tables, WordScan& scan,
+                                                            const Tables& tables,
+                                                            std::size_t max_length, WordScan& scan,
                                                             Candidate* out) {
   std::size_t gathered = 0;
   WordScan at = scan;
@@ -168,7 +168,8 @@ template <typename Kernel, typename Tables>
       const std::size_t end = lowest_bit(ends);
       const std::uint64_t before = marks.separators & ((std::uint64_t{1} << end) - 1);
       const std::size_t start = before != 0 ? at.at + past_highest_bit(before) : at.word_start;
-      out[gathered++] = {start, at.at + end - start};
+      out[gathered] = {start, at.at + end - start};
+      gathered += out[gathered].length <= max_length;
     }
     if (marks.separators != 0) at.word_start = at.at + past_highest_bit(marks.separators);
   }
@@ -177,16 +178,19 @@ template <typename Kernel, typename Tables>
 }
 
 template <typename Kernel>
-[[gnu::always_inline]] inline void find_candidates(const char* text, std::size_t size,
-                                                   const LetterSet& letters, Take take,
-                                                   void* context) {
+[[gnu::always_inline]] inline void find_candidates(char* text, std::size_t size,
+                                                   const LetterSet& letters, std::size_t max_length,
+                                                   Take take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
   Candidate batch[BATCH];
   while (scan.at < size) {
-    const std::size_t gathered = gather_candidates<Kernel>(text, size, tables, scan, batch);
-    for (std::size_t i = 0; i < gathered; ++i)
+    const std::size_t gathered =
+        gather_candidates<Kernel>(text, size, tables, max_length, scan, batch);
+    for (std::size_t i = 0; i < gathered; ++i) {
+      Kernel::fold_word(text + batch[i].start, batch[i].length);
       take(text + batch[i].start, batch[i].length, context);
+    }
   }
 }
 
