@@ -12,6 +12,9 @@ TEST_PACKAGES="googletest libgtest-dev valgrind"
 # The Windows build and its tests under Wine: optional for the test command,
 # installed by CI.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64"
+# Builds for other processors (arm64, and s390x, which is big-endian) and
+# qemu-user to run their tests; installed by CI.
+CROSS_PACKAGES="g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"
 # Making the Debian package (cpack -G DEB) and checking both packages.
 PACKAGE_PACKAGES="dpkg-dev file lintian mandoc unzip"
 

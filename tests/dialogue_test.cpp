@@ -97,6 +97,7 @@ TEST(DialogueLinux, AFolderNamedListeTxtCountsAsMissing) {
 
 TEST(DialogueLinux, RunningOutOfMemorySaysSo) {
   if (on_windows()) GTEST_SKIP() << "no ulimit";
+  if (under_launcher()) GTEST_SKIP() << "the launcher itself needs more than the limit";
 #ifdef MOTS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif

@@ -3,7 +3,8 @@
 // MOTS_WINDOWS_COMMAND, when set, is the shell command that starts a Windows
 // build (under Wine, say) instead of the executable built here; that build is
 // expected to end lines with CR LF and to close with the command
-// interpreter's own pause message.
+// interpreter's own pause message. MOTS_LAUNCHER, when set, comes before the
+// executable built here: qemu-user, for a build for another processor.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,8 +32,11 @@ inline std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+inline bool under_launcher() { return !environment("MOTS_LAUNCHER").empty(); }
+
 inline std::string mots_command() {
-  return on_windows() ? environment("MOTS_WINDOWS_COMMAND") : quoted(MOTS_EXECUTABLE);
+  if (on_windows()) return environment("MOTS_WINDOWS_COMMAND");
+  return (under_launcher() ? environment("MOTS_LAUNCHER") + " " : "") + quoted(MOTS_EXECUTABLE);
 }
 
 // What a Windows console program writes for `text`.
