@@ -59,9 +59,8 @@ class WordList {
   void append(Word word);
   void clear() { size_ = 0; }
 
-  // The text: `text_size()` bytes, the last an LF, with at least SLACK more
-  // LFs behind them.
-  const char* text() const { return text_; }
+  // The text: `text_size()` bytes at data(), the last an LF, with at least
+  // SLACK more LFs behind them.
   std::size_t text_size() const { return size_; }
 
   // For the loader, which reads the list straight into place: room for at
@@ -69,7 +68,9 @@ class WordList {
   // call. Throws std::bad_alloc when memory runs out.
   char* room(std::size_t count);
   // Bytes left in the room without growing it.
-  std::size_t room_left() const { return capacity_ - size_ - SLACK; }
+  std::size_t room_left() const {
+    return capacity_ > size_ + SLACK ? capacity_ - size_ - SLACK : 0;
+  }
   // Makes room for a text of `bytes` bytes in all. Throws std::bad_alloc.
   void reserve(std::size_t bytes);
   // The text now ends `size` bytes in, with the LFs behind.
