@@ -210,7 +210,8 @@ def main():
     parser.add_argument("files", nargs="*")
     options = parser.parse_args()
     files = [relative_source(name) for name in options.files] or sorted(
-        os.path.join("src", name) for name in os.listdir(os.path.join(ROOT, "src")))
+        os.path.relpath(os.path.join(folder, name), ROOT)
+        for folder, _, names in os.walk(os.path.join(ROOT, "src")) for name in names)
     mutants = [(relative, *mutant) for relative in files
                for mutant in mutants_of(os.path.join(ROOT, relative))
                if not options.only or options.only in mutant[1]]
