@@ -143,12 +143,17 @@ def run(command, cwd, log):
 
 
 def end_running_commands():
+    """Ends the commands under way, and waits for them, so that none writes in
+    a tree that is being removed."""
     with running_lock:
-        for process in running:
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        processes = list(running)
+    for process in processes:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    for process in processes:
+        process.wait()
 
 
 def relative_source(name):
