@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "reference_load.h"
 #include "reference_search.h"
+#include "temp_dir.h"
 
 using namespace std::string_literals;
 
@@ -129,6 +132,40 @@ TEST_F(Search, ListsNoMoreThanAsked) {
   const std::vector<std::string> words = {"abc", "ab", "a"};
   EXPECT_EQ(listing(words, "abc", 2), "abc\nab\n");
   EXPECT_EQ(listing(words, "abc", 0), "");
+}
+
+// The search folds the words that it may keep as it comes to them (the
+// loader leaves them as read): each byte that folds, at every position of
+// words of 1 to 40 bytes, is found by its folded letter, and the words found
+// are the folded ones. One list a byte, since two bytes that fold alike would
+// stand in for each other; nothing else looks at the words first.
+TEST_F(Search, FindsLoadedWordsByTheirFoldedLetters) {
+  const std::string letters = std::string(40, 'q') + "abcdefghijklmnopqrstuvwxyz";
+  for (int value = 0; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (folded_by_hand(b) == b) continue;
+    std::string file;
+    std::set<std::string> expected;
+    for (std::size_t length = 1; length <= 40; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string word(length, 'q');
+        word[at] = b;
+        file += word + '\n';
+        word[at] = folded_by_hand(b);
+        expected.insert(word);
+      }
+    }
+    reset();
+    TempDir dir;
+    write_file(dir / "liste.txt", file);
+    std::FILE* marks = std::tmpfile();
+    ASSERT_EQ(load_word_list((dir / "liste.txt").string().c_str(), marks),
+              reference_load(file).count);
+    std::fclose(marks);
+    find_words(letters.c_str());
+    const std::set<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, expected) << "byte " << value;
+  }
 }
 
 // Random lists over a small alphabet, so that many words pass, checked against
