@@ -168,6 +168,37 @@ TEST_F(Search, FindsLoadedWordsByTheirFoldedLetters) {
   }
 }
 
+// Which bytes are among the letters, for every byte value: the letters hold
+// the bytes of one high nibble, and the words of the list, one for each byte
+// that a word may hold, are found exactly when that byte (once folded) is
+// among them. A lookup that took a byte for another of its low nibble would
+// find or miss the wrong words.
+TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
+  std::string file;
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
+  }
+  const std::vector<std::string> words = reference_load(file).words;
+  for (int high = 0; high < 16; ++high) {
+    std::string letters = "q";
+    for (int low = 0; low < 16; ++low) {
+      const char b = static_cast<char>(high * 16 + low);
+      if (b != '\0' && std::string(" \t\n\v\f\r").find(b) == std::string::npos) letters += b;
+    }
+    reset();
+    TempDir dir;
+    write_file(dir / "liste.txt", file);
+    std::FILE* marks = std::tmpfile();
+    ASSERT_GT(load_word_list((dir / "liste.txt").string().c_str(), marks), 0);
+    std::fclose(marks);
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, reference_search(words, letters))
+        << "the bytes 0x" << std::hex << high << "0 on";
+  }
+}
+
 // Random lists over a small alphabet, so that many words pass, checked against
 // the straightforward search: the same words, each once, in the same order.
 TEST_F(Search, FindsWhatTheStraightforwardSearchFinds) {

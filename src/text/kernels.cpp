@@ -20,15 +20,12 @@ namespace text {
 
 std::size_t end_last_line(char* text, std::size_t end, LineState& state) {
   if (state.line_start == end) return end;
-  text[end] = '\n';
   if (state.special || end - state.line_start > MAX_WORD_LENGTH) {
     generic::settle_line(text, state.line_start, end, false);
   }
   ++state.count;
   generic::write_due_marks(state);
-  state.line_start = end + 1;
-  state.special = false;
-  return end + 1;
+  return end + 1;  // the LF that the text has behind its end
 }
 
 LetterSet make_letter_set(const std::array<bool, 256>& among) {

@@ -48,8 +48,9 @@ inline constexpr std::size_t NO_END_OF_TEXT = ~std::size_t{0};
 // offset of the first 0x1A, before which it stops, or NO_END_OF_TEXT.
 using FoldLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
 
-// Ends the last line of `text`, [state.line_start, end) with no LF, with one
-// at `end` (which must be writable), as the rules say. Returns the size.
+// Ends the last line of `text`, [state.line_start, end) with no LF, with the
+// LF that the text has at `end`, as the rules say: the last step of a load.
+// Returns the text's size.
 std::size_t end_last_line(char* text, std::size_t end, LineState& state);
 
 // The bytes among a set of letters, as the kernels look them up.
