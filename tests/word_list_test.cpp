@@ -13,10 +13,23 @@
 
 #include "reference_load.h"
 #include "temp_dir.h"
+#include "text/kernels.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+// Each build of these tests runs on the kernel it is named for: the portable
+// one, the SSSE3 one, or the best that the processor has.
+TEST(KernelChoice, TheTestsRunOnTheKernelTheyAreBuiltFor) {
+#ifdef MOTS_TESTED_KERNEL
+  EXPECT_STREQ(text::kernel().name, MOTS_TESTED_KERNEL);
+#elif defined(__x86_64__)
+  EXPECT_STREQ(text::kernel().name, __builtin_cpu_supports("avx2") ? "avx2" : "ssse3");
+#else
+  EXPECT_STREQ(text::kernel().name, "portable");
+#endif
+}
 
 struct FoldCase {
   const char* why;
