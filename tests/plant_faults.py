@@ -165,12 +165,13 @@ def relative_source(name):
 
 
 def survivors_in(log):
-    """The faults that an earlier run printed as survivors: (file, line, new text)."""
+    """The faults that an earlier run printed as survivors, as (file, line's
+    text, new text), so that they are found again where lines have moved."""
     found = set()
     for line in open(log, encoding="latin-1"):
-        match = re.match(r"survived (\S+):(\d+): .*  ->  (.*)$", line.rstrip("\n"))
+        match = re.match(r"survived (\S+):\d+: (.*?)  ->  (.*)$", line.rstrip("\n"))
         if match:
-            found.add((match.group(1), int(match.group(2)), match.group(3)))
+            found.add(match.groups())
     return found
 
 
@@ -222,7 +223,7 @@ def main():
                if not options.only or options.only in mutant[1]]
     if options.again:
         wanted = survivors_in(options.again)
-        mutants = [m for m in mutants if (m[0], m[1], m[3]) in wanted]
+        mutants = [m for m in mutants if (m[0], m[2], m[3]) in wanted]
     # A SIGTERM ends the run like Ctrl-C, so that the trees are removed.
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     base = tempfile.mkdtemp(prefix="mots-faults-")
