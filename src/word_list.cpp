@@ -2,10 +2,10 @@
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
 // pipe or a FIFO, what has come), and each read is handed at once to the
 // kernel of src/text, which counts its lines, writes their marks and settles
-// the rare lines that need it; words are folded when first looked at. The text-mode rules (CR LF
-// ends a line like LF, a lone CR stays, the first 0x1A ends the text) are
-// applied there, so that a list reads alike everywhere. Nothing is copied out
-// and no table is kept beside the text.
+// the rare lines that need it; words are folded when first looked at. The
+// text-mode rules (CR LF ends a line like LF, a lone CR stays, the first 0x1A
+// ends the text) are applied there, so that a list reads alike everywhere.
+// Nothing is copied out and no table is kept beside the text.
 //
 // This file holds the storage and the reading of the file; the byte rules
 // are in src/text/byte_rules.h.
@@ -116,28 +116,27 @@ int normalize_entry(char* entry, std::size_t length, std::size_t& word_length) {
 
 namespace {
 
-// Room for the whole of a regular file and one read more, so that a list of
-// known size is read with no copy; a pipe or a FIFO grows its room as it
-// comes. The search never needs more than the text and its LFs.
-void reserve_for_file(std::FILE* file) {
+// The size of a regular file, or 0 when it is not known: a pipe or a FIFO.
+// A directory, which some systems let fopen open, has no size that counts.
+std::size_t known_size(std::FILE* file) {
 #ifndef _WIN32
   struct stat status;
   const int fd = fileno(file);
-  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    word_list.reserve(word_list.text_size() + static_cast<std::size_t>(status.st_size) + 4096);
-    return;
-  }
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return 0;
+  return static_cast<std::size_t>(status.st_size);
 #else
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    std::rewind(file);
-    if (size > 0) {
-      word_list.reserve(word_list.text_size() + static_cast<std::size_t>(size) + 4096);
-      return;
-    }
-  }
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
 #endif
-  word_list.reserve(word_list.text_size() + 4 * READ_BLOCK_SIZE);
+}
+
+// Room for the whole of a file of known size and one read more, so that the
+// list is read with no copy; a pipe or a FIFO grows its room as it comes.
+void reserve_for_file(std::FILE* file) {
+  const std::size_t size = known_size(file);
+  word_list.reserve(word_list.text_size() + (size != 0 ? size + 4096 : 4 * READ_BLOCK_SIZE));
 }
 
 // Reads up to `size` bytes of the list: a block of a regular file, or, from a
@@ -194,7 +193,7 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
     const std::size_t from = word_list.text_size();
     const std::size_t to = from + static_cast<std::size_t>(got);
     word_list.set_text_size(to);
-    const std::size_t end_of_text = kernel.fold_lines(word_list.data(), from, to, state);
+    const std::size_t end_of_text = kernel.count_lines(word_list.data(), from, to, state);
     if (end_of_text != text::NO_END_OF_TEXT) {
       word_list.set_text_size(end_of_text);
       break;

@@ -54,6 +54,17 @@ class Search : public ::testing::Test {
     found_words.clear();
   }
 
+  // Loads `file` as the list file, as the tool does, with the marks set
+  // aside; returns the count.
+  static long long load_list(const std::string& file) {
+    TempDir dir;
+    write_file(dir / "liste.txt", file);
+    std::FILE* marks = std::tmpfile();
+    const long long count = load_word_list((dir / "liste.txt").string().c_str(), marks);
+    std::fclose(marks);
+    return count;
+  }
+
   // The listing that a search of `words` for `letters` writes.
   static std::string listing(const std::vector<std::string>& words, const std::string& letters,
                              int max_count = MAX_LISTED) {
@@ -156,12 +167,7 @@ TEST_F(Search, FindsLoadedWordsByTheirFoldedLetters) {
       }
     }
     reset();
-    TempDir dir;
-    write_file(dir / "liste.txt", file);
-    std::FILE* marks = std::tmpfile();
-    ASSERT_EQ(load_word_list((dir / "liste.txt").string().c_str(), marks),
-              reference_load(file).count);
-    std::fclose(marks);
+    ASSERT_EQ(load_list(file), reference_load(file).count);
     find_words(letters.c_str());
     const std::set<std::string> found(found_words.begin(), found_words.end());
     EXPECT_EQ(found, expected) << "byte " << value;
@@ -187,11 +193,7 @@ TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
       if (b != '\0' && std::string(" \t\n\v\f\r").find(b) == std::string::npos) letters += b;
     }
     reset();
-    TempDir dir;
-    write_file(dir / "liste.txt", file);
-    std::FILE* marks = std::tmpfile();
-    ASSERT_GT(load_word_list((dir / "liste.txt").string().c_str(), marks), 0);
-    std::fclose(marks);
+    ASSERT_GT(load_list(file), 0);
     find_words(letters.c_str());
     const std::vector<std::string> found(found_words.begin(), found_words.end());
     EXPECT_EQ(found, reference_search(words, letters))

@@ -41,8 +41,8 @@ LetterSet make_letter_set(const std::array<bool, 256>& among) {
 
 namespace {
 
-std::size_t fold_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
-  return generic::fold_lines<PortableKernel>(text, from, to, state);
+std::size_t count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
+  return generic::count_lines<PortableKernel>(text, from, to, state);
 }
 void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
                               std::size_t max_length, Take take, void* context) {
@@ -52,10 +52,10 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 #ifdef MOTS_X86_KERNELS
 // Flattened, so that the kernel and the logic are compiled as one, for the
 // kernel's instruction set.
-[[gnu::target("ssse3"), gnu::flatten]] std::size_t fold_lines_ssse3(char* text, std::size_t from,
-                                                                    std::size_t to,
-                                                                    LineState& state) {
-  return generic::fold_lines<Ssse3Kernel>(text, from, to, state);
+[[gnu::target("ssse3"), gnu::flatten]] std::size_t count_lines_ssse3(char* text, std::size_t from,
+                                                                     std::size_t to,
+                                                                     LineState& state) {
+  return generic::count_lines<Ssse3Kernel>(text, from, to, state);
 }
 [[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
                                                                   const LetterSet& letters,
@@ -63,9 +63,9 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
                                                                   void* context) {
   generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
-[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t fold_lines_avx2(char* text, std::size_t from,
-                                                               std::size_t to, LineState& state) {
-  return generic::fold_lines<Avx2Kernel>(text, from, to, state);
+[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t count_lines_avx2(char* text, std::size_t from,
+                                                                std::size_t to, LineState& state) {
+  return generic::count_lines<Avx2Kernel>(text, from, to, state);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
                                                              const LetterSet& letters,
@@ -90,10 +90,10 @@ struct Choice {
 // Best first; the last one runs anywhere.
 const Choice CHOICES[] = {
 #ifdef MOTS_X86_KERNELS
-    {{"avx2", fold_lines_avx2, find_candidates_avx2}, has_avx2},
-    {{"ssse3", fold_lines_ssse3, find_candidates_ssse3}, has_ssse3},
+    {{"avx2", count_lines_avx2, find_candidates_avx2}, has_avx2},
+    {{"ssse3", count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
 #endif
-    {{"portable", fold_lines_portable, find_candidates_portable}, runs_anywhere},
+    {{"portable", count_lines_portable, find_candidates_portable}, runs_anywhere},
 };
 
 const Kernel& choose() {

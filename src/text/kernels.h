@@ -39,14 +39,14 @@ struct LineState {
   std::FILE* marks_out = nullptr;
 };
 
-// What fold_lines found: where the text ends, at the first 0x1A, if it did.
+// What count_lines found: where the text ends, at the first 0x1A, if it did.
 inline constexpr std::size_t NO_END_OF_TEXT = ~std::size_t{0};
 
 // Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
 // to STRIDE, are read), writes their marks and leaves each one's word ended
 // by LFs as the rules say. Returns the
 // offset of the first 0x1A, before which it stops, or NO_END_OF_TEXT.
-using FoldLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
+using CountLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
 
 // Ends the last line of `text`, [state.line_start, end) with no LF, with the
 // LF that the text has at `end`, as the rules say: the last step of a load.
@@ -73,7 +73,7 @@ using FindCandidates = void (*)(char* text, std::size_t size, const LetterSet& l
 
 struct Kernel {
   const char* name;
-  FoldLines fold_lines;
+  CountLines count_lines;
   FindCandidates find_candidates;
 };
 

@@ -2,7 +2,7 @@
 // of every instruction set: a kernel marks a stride's bytes, and this code
 // reads the marks. Included by kernels.cpp only, once per kernel.
 //
-// fold_lines is performance-critical: a French list has a line end every
+// count_lines is performance-critical: a French list has a line end every
 // eleven bytes, so a stride that holds no byte up to LAST_CANDIDATE but LFs
 // costs no work per line; the others look at those bytes one by one, and
 // only the lines that hold a byte of the slow way (NUL, CR, a rejecting
@@ -61,8 +61,8 @@ inline void write_due_marks(LineState& state) {
 // Returns where it stopped: the last stride of [at, to), whole or not, or the
 // first one that it could not take.
 template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t fold_plain_strides(char* text, std::size_t at,
-                                                             std::size_t to, LineState& state) {
+[[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
+                                                              std::size_t to, LineState& state) {
   // A line that may end too long in the first stride goes the slow way.
   if (state.special || at + STRIDE - state.line_start > MAX_WORD_LENGTH) return at;
   std::size_t line_start = state.line_start;
@@ -87,8 +87,8 @@ template <typename Kernel>
 // The stride at `at`, byte of the slow way by byte: its LFs, the bytes that
 // make its lines special, and a 0x1A, whose offset it returns.
 template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t fold_stride_slowly(char* text, std::size_t at,
-                                                             std::size_t to, LineState& state) {
+[[gnu::always_inline]] inline std::size_t count_stride_slowly(char* text, std::size_t at,
+                                                              std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
   for (std::uint64_t events = Kernel::mark_lines(text + at).candidates & within; events != 0;
        events &= events - 1) {
@@ -111,13 +111,13 @@ template <typename Kernel>
 }
 
 template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t fold_lines(char* text, std::size_t from, std::size_t to,
-                                                     LineState& state) {
+[[gnu::always_inline]] inline std::size_t count_lines(char* text, std::size_t from, std::size_t to,
+                                                      LineState& state) {
   std::size_t end_of_text = NO_END_OF_TEXT;
   for (std::size_t at = from; at < to; at += STRIDE) {
-    at = fold_plain_strides<Kernel>(text, at, to, state);
+    at = count_plain_strides<Kernel>(text, at, to, state);
     if (at >= to) break;
-    end_of_text = fold_stride_slowly<Kernel>(text, at, to, state);
+    end_of_text = count_stride_slowly<Kernel>(text, at, to, state);
     if (end_of_text != NO_END_OF_TEXT) break;
   }
   // The marks of what this read brought, which is what has come of a FIFO.
