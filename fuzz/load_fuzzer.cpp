@@ -6,16 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "reference_load.h"
 #include "word_list.h"
 
 namespace {
-
-void check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
 
 // Lines as the loader counts them: up to the first 0x1A, each LF ends one,
 // and bytes after the last LF make one more.

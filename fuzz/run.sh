@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for SECONDS seconds, 60 by
-# default; stops with an error at the first finding.
+# UndefinedBehaviorSanitizer), each on every kernel of this processor (the
+# one it picks, and each one that the choice passes over), and runs them all
+# side by side for SECONDS seconds, 60 by default; fails at the first
+# finding, which it leaves in build-fuzz/findings/.
 #   fuzz/run.sh [SECONDS]      (BUILD names the build folder)
 set -euo pipefail
 
@@ -13,16 +15,29 @@ CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOT
   -DMOTS_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel >/dev/null
 
-for target in load search; do
-  corpus=$build/corpus/$target findings=$build/findings/$target/
-  mkdir -p "$corpus" "$findings"
-  log=$build/$target.log
-  if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
-    -artifact_prefix="$findings" "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "$target: finding, see $findings" >&2
-    exit 1
-  fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  echo "$target: $runs executions in $seconds s, no finding"
+# load_fuzzer, load_fuzzer_portable, search_fuzzer_ssse3...
+names=()
+for fuzzer in "$build"/fuzz/*_fuzzer "$build"/fuzz/*_fuzzer_*; do
+  [ -x "$fuzzer" ] && names+=("$(basename "$fuzzer")")
 done
+declare -A pid_of
+for name in "${names[@]}"; do
+  target=${name%%_fuzzer*}
+  corpus=$build/corpus/$name findings=$build/findings/$name/
+  mkdir -p "$corpus" "$findings"
+  "$build/fuzz/$name" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
+    -artifact_prefix="$findings" "$corpus" "$root/fuzz/corpus/$target" >"$build/$name.log" 2>&1 &
+  pid_of[$name]=$!
+done
+status=0
+for name in "${names[@]}"; do
+  if ! wait "${pid_of[$name]}"; then
+    tail -n 40 "$build/$name.log"
+    echo "$name: finding or failure, see $build/findings/$name/ and $build/$name.log" >&2
+    status=1
+    continue
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$name.log")
+  echo "$name: $runs executions in $seconds s, no finding"
+done
+exit "$status"

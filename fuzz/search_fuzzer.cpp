@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "reference_search.h"
 #include "word_list.h"
 #include "word_search.h"
-
-namespace {
-
-void check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
