@@ -12,6 +12,12 @@ need_packages $BUILD_PACKAGES $LIST_PACKAGES $TEST_PACKAGES
 build_in all
 status=0
 ctest --test-dir "$BUILD" --output-on-failure --no-tests=error || status=$?
-# One line for each optional part that did not run, with why.
+# One line for each test that skipped itself, and one for each optional part
+# that did not run, with why.
+log=$BUILD/Testing/Temporary/LastTest.log
+[ -f "$log" ] && awk '
+  /^"[^"]*" start time:/ { name = $0; sub(/^"/, "", name); sub(/" start time:.*/, "", name) }
+  skipped { print "Skipped: " name ": " $0; skipped = 0 }
+  /: Skipped$/ { skipped = 1 }' "$log"
 [ -f "$BUILD/parts-off.txt" ] && cat "$BUILD/parts-off.txt"
 exit "$status"

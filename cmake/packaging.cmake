@@ -46,9 +46,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Give mots a set of letters, and it lists the longest words of a French word
 list that those letters spell, each letter used at most once: the 15 best,
 longest first. It reads the list from liste.txt in the current directory, in
-ISO 8859-1, and folds the capitals A to Z and the accented small letters
-of French, so that words match letters typed in small letters without
-accents.
+ISO 8859-1, and folds the capitals A to Z and most accented small letters
+of French (à â ä ç é è ê ë î ï ô ö ó û ü, but not ù), so that words match
+letters typed in small letters without accents; the words are listed so
+folded, without their accents.
 .
 The French list of the package wfrench, converted to ISO 8859-1, makes a
 ready list; the manual page says how.")

@@ -47,6 +47,15 @@ grep -v 'root privileges' <<<"$lintian_output" || echo "nothing"
 dpkg-deb -x "$deb" "$work/deb"
 mkdir "$work/deb-run"
 "$root/scripts/prepare_list.sh" "$work/deb-run"
+# The README's line that makes the list for the package's first run, as a
+# user types it, must make the same list.
+readme_line=$(grep -m 1 '^iconv .* /usr/share/dict/french > liste.txt$' "$root/README.md") ||
+  fail "the README gives no iconv line for the package's first run"
+mkdir "$work/readme-run"
+(cd "$work/readme-run" && sh -c "$readme_line") || fail "the README's line failed: $readme_line"
+cmp -s "$work/readme-run/liste.txt" "$work/deb-run/liste.txt" ||
+  fail "the README's line makes another list than scripts/prepare_list.sh"
+echo "the README's line makes the French list: $readme_line"
 (cd "$work/deb-run" && printf 'aeinrstlo\n' | "$work/deb/usr/games/mots" >output)
 [ "$(listing_of "$work/deb-run/output")" = "$expected" ] || fail "the packaged tool's listing differs"
 echo "the packaged /usr/games/mots gives the README's listing"
@@ -75,7 +84,11 @@ for file in LISEZMOI.txt LICENCE-liste.txt; do
     fail "$file does not start with a UTF-8 byte order mark"
   iconv -f UTF-8 -t UTF-8 "$folder/$file" >/dev/null 2>&1 || fail "$file is not valid UTF-8"
 done
-echo "the zip's texts have CR LF line ends; LISEZMOI.txt and LICENCE-liste.txt are UTF-8 with a byte order mark"
+# The licence of the tool is plain ASCII, which needs no mark.
+if LC_ALL=C grep -q '[^[:print:][:space:]]' "$folder/LICENCE.txt"; then
+  fail "LICENCE.txt is not plain ASCII"
+fi
+echo "the zip's texts have CR LF line ends; LISEZMOI.txt and LICENCE-liste.txt are UTF-8 with a byte order mark, LICENCE.txt is ASCII"
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1
