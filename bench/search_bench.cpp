@@ -25,7 +25,7 @@ std::FILE* null_output() {
 }
 
 bool load_once() {
-  if (!word_list.empty()) return true;
+  if (word_list.text_size() != 0) return true;
   return load_word_list(list_path(), null_output()) >= 0;
 }
 
@@ -38,7 +38,7 @@ void BM_Load(benchmark::State& state) {
     if (load_word_list(list_path(), null_output()) < 0) state.SkipWithError("no list file");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(word_list.size()));
+                          static_cast<int64_t>(word_list.text_size()));
 }
 
 void search(benchmark::State& state, const std::string& letters) {
@@ -48,8 +48,8 @@ void search(benchmark::State& state, const std::string& letters) {
     find_words(letters.c_str());
     benchmark::DoNotOptimize(found_words.size());
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(word_list.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(word_list.text_size()));
 }
 
 void BM_FindWords_9Letters(benchmark::State& state) { search(state, FEW_LETTERS); }
@@ -58,8 +58,8 @@ void BM_FindWords_499Letters(benchmark::State& state) { search(state, MANY_LETTE
 void straightforward(benchmark::State& state, const std::string& letters) {
   if (!load_once()) state.SkipWithError("no list file");
   for (auto _ : state) benchmark::DoNotOptimize(reference_search(word_list, letters).size());
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(word_list.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(word_list.text_size()));
 }
 
 void BM_Straightforward_9Letters(benchmark::State& state) { straightforward(state, FEW_LETTERS); }

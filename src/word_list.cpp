@@ -64,12 +64,6 @@ void WordList::Iterator::find_word() {
 
 WordList::~WordList() { std::free(text_); }
 
-std::size_t WordList::size() const {
-  std::size_t count = 0;
-  for (auto word = begin(); word != end(); ++word) ++count;
-  return count;
-}
-
 void WordList::reserve(std::size_t bytes) {
   const std::size_t needed = bytes + SLACK;
   if (needed <= capacity_) return;
@@ -99,19 +93,7 @@ void WordList::append(Word word) {
 }
 
 int normalize_entry(char* entry, std::size_t length, std::size_t& word_length) {
-  auto* bytes = reinterpret_cast<unsigned char*>(entry);
-  std::size_t i = 0;
-  for (; i < length && !byte_rules::ends_word(bytes[i]); ++i) {
-    if (byte_rules::is_rejecting(bytes[i])) return 1;
-    bytes[i] = byte_rules::FOLDED[bytes[i]];
-  }
-  word_length = i;
-  // The word is over, but a rejecting byte up to the first NUL still counts,
-  // also behind a CR.
-  for (; i < length && bytes[i] != 0; ++i) {
-    if (byte_rules::is_rejecting(bytes[i])) return 1;
-  }
-  return 0;
+  return text::fold_entry(entry, length, word_length);
 }
 
 namespace {

@@ -6,23 +6,27 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/entry.h"
+
 // One folded entry of the list: never empty, no NUL, no blank, apostrophe,
 // period or exclamation mark, at most MAX_WORD_LENGTH bytes.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";
-inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
+inline constexpr std::size_t LINE_BUFFER_SIZE = text::LINE_BUFFER_SIZE;
 // The longest line that is stored; a longer one is counted and dropped.
-inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
-inline constexpr int PROGRESS_EVERY = 100;
+inline constexpr std::size_t MAX_WORD_LENGTH = text::MAX_WORD_LENGTH;
+inline constexpr int PROGRESS_EVERY = text::PROGRESS_EVERY;
 // The loader reads the list this many bytes at a time.
 inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, in the text of the list itself: the list is
 // read into one block, and each word ends at an LF written there (see
-// src/text/kernels.h). A word is folded in place the first time it is looked
-// at: by the search, or here, where the iterator folds each word it comes
-// to. Words stay valid until clear(); duplicates are kept.
+// src/text/kernels.h). The loader does not fold them: a word is folded in
+// place the first time it is looked at, by the search (only the words that
+// may pass), or by walking the list with begin() and end(), which fold each
+// word they come to and so are not const. Words stay valid until clear();
+// duplicates are kept.
 class WordList {
  public:
   class Iterator {
@@ -48,11 +52,9 @@ class WordList {
   WordList& operator=(const WordList&) = delete;
   ~WordList();
 
-  Iterator begin() const { return {text_, text_ + size_}; }
-  Iterator end() const { return {text_ + size_, text_ + size_}; }
-  // Both walk the text.
-  std::size_t size() const;
-  bool empty() const { return !(begin() != end()); }
+  // Walking the words folds them.
+  Iterator begin() { return {text_, text_ + size_}; }
+  Iterator end() { return {text_ + size_, text_ + size_}; }
 
   // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL or LF).
   // Throws std::bad_alloc when memory runs out.
@@ -88,12 +90,12 @@ class WordList {
 // Every word kept from the list file, in file order.
 extern WordList word_list;
 
-// Folds one entry in place: capital letters A to Z become small, accented small
-// letters become their base letter, other bytes stay. The word is the folded
-// bytes before the first NUL, CR or LF; a blank, apostrophe, period or
-// exclamation mark anywhere before the first NUL rejects the entry.
-// Returns 0 to keep the entry, with its word's length (0 when empty) in
-// `word_length`, or 1 to reject it.
+// Folds one entry of `length` bytes in place: capital letters A to Z become
+// small, accented small letters become their base letter, other bytes stay.
+// The word is the folded bytes before the first NUL, CR or LF; a blank,
+// apostrophe, period or exclamation mark anywhere before the first NUL
+// rejects the entry. Returns 0 to keep the entry, with its word's length (0
+// when empty) in `word_length`, or 1 to reject it.
 int normalize_entry(char* entry, std::size_t length, std::size_t& word_length);
 
 // Reads the list file "liste.txt" of the current directory into word_list,

@@ -9,7 +9,10 @@
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
 
+#include <bit>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "text/byte_rules.h"
 #include "text/kernels.h"
@@ -33,29 +36,96 @@ int can_form(Word word, LetterCounts& pool) {
 
 namespace {
 
-struct Search {
-  LetterCounts pool;
-  std::size_t letter_count;
+// The letters' counts packed in one 64-bit word, when they fit: a field per
+// byte value among the letters, holding its count under a guard bit, and
+// one more, empty, for every other byte. A word takes one off the field of
+// each of its bytes, by what the byte folds to, and is formed when no guard
+// bit has gone. A field has room for the most that a word can take off, its
+// length, at most the number of letters: nothing borrows from the field
+// above.
+struct PackedPool {
+  bool fits = false;
+  std::uint64_t full = 0;
+  std::uint64_t guards = 0;
+  std::array<std::uint64_t, 256> take{};  // what each byte of the text takes off
 };
 
-// A word no longer than the letters, whose bytes are all among them: found
-// when the counts hold.
-void test_word(const char* bytes, std::size_t length, void* context) {
+PackedPool pack(const LetterCounts& pool, std::size_t letter_count) {
+  PackedPool packed;
+  const int width = std::bit_width(letter_count) + 1;
+  const std::uint64_t guard = std::uint64_t{1} << (width - 1);
+  packed.full = guard;  // the empty field, at the bottom
+  packed.guards = guard;
+  std::array<std::uint64_t, 256> field{};
+  field.fill(1);
+  int at = width;
+  for (int b = 0; b < 256; ++b) {
+    if (pool[b] == 0) continue;
+    if (at + width > 64) return packed;
+    packed.full |= (guard + pool[b]) << at;
+    packed.guards |= guard << at;
+    field[b] = std::uint64_t{1} << at;
+    at += width;
+  }
+  for (int b = 0; b < 256; ++b) packed.take[b] = field[byte_rules::FOLDED[b]];
+  packed.fits = true;
+  return packed;
+}
+
+// Stops at the first guard bit gone: most words tested fail early, and a
+// loop of a few bytes is best left unvectorized.
+bool packed_form(const PackedPool& packed, const char* word, std::size_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+  std::uint64_t left = packed.full;
+  for (std::size_t i = 0; i < length; ++i) {
+    left -= packed.take[bytes[i]];
+    if ((left & packed.guards) != packed.guards) return false;
+  }
+  return true;
+}
+
+struct Search {
+  LetterCounts pool;
+  PackedPool packed;
+  // For each length, where the next word found of that length most likely
+  // goes: behind the last one found, since lists run in alphabetical order.
+  // A word found again, as in a list that holds it many times, is then
+  // mostly met right there.
+  std::vector<std::set<Word, LongerFirst>::iterator> next_of_length;
+};
+
+// Words no longer than the letters, whose bytes all fold to letters: found
+// when the counts hold, and then folded in place.
+void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
-  const Word word(bytes, length);
-  if (can_form(word, search.pool) == 1) found_words.insert(word);
+  for (std::size_t i = 0; i < count; ++i) {
+    char* const bytes = const_cast<char*>(words[i].data);  // word_list's own text
+    const Word word(bytes, words[i].length);
+    if (search.packed.fits) {
+      if (!packed_form(search.packed, bytes, word.size())) continue;
+      byte_rules::fold_bytes(bytes, word.size());
+    } else {
+      byte_rules::fold_bytes(bytes, word.size());
+      if (can_form(word, search.pool) != 1) continue;
+    }
+    auto& hint = search.next_of_length[word.size()];
+    hint = std::next(found_words.insert(hint, word));
+  }
 }
 
 }  // namespace
 
 void find_words(const char* letters) {
-  Search search{count_letters(letters), std::strlen(letters)};
+  const std::size_t letter_count = std::strlen(letters);
+  Search search{count_letters(letters), {}, {}};
+  search.next_of_length.assign(letter_count + 1, found_words.end());
+  search.packed = pack(search.pool, letter_count);
   // The text's bytes are tested by what they fold to.
   std::array<bool, 256> among{};
   for (int b = 0; b < 256; ++b) among[b] = search.pool[byte_rules::FOLDED[b]] != 0;
   const text::LetterSet set = text::make_letter_set(among);
-  text::kernel().find_candidates(word_list.data(), word_list.text_size(), set, search.letter_count,
-                                 test_word, &search);
+  text::kernel().find_candidates(word_list.data(), word_list.text_size(), set, letter_count,
+                                 test_words, &search);
 }
 
 void print_results(int max_count) { print_results(max_count, stdout); }

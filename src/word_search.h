@@ -18,7 +18,11 @@ using LetterCounts = std::array<std::uint16_t, 256>;
 struct LongerFirst {
   bool operator()(Word a, Word b) const {
     if (a.size() != b.size()) return a.size() > b.size();
-    return a < b;
+    // As a < b would, inline: words differ within their first few bytes.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return false;
   }
 };
 

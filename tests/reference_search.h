@@ -18,8 +18,9 @@ inline bool reference_can_form(std::string_view word, std::string letters) {
 }
 
 // The distinct words that `letters` spell, longer first, then by bytes.
+// `words` may be word_list, whose walk folds it, and so is not const.
 template <typename Words>
-std::vector<std::string> reference_search(const Words& words, const std::string& letters) {
+std::vector<std::string> reference_search(Words&& words, const std::string& letters) {
   const auto longer_first = [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() > b.size() : a < b;
   };

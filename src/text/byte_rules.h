@@ -67,8 +67,9 @@ constexpr bool folding_keeps_the_structure() {
 static_assert(folding_keeps_the_structure());
 
 // For vector code, the bytes that may end a line's word or reject it, with
-// the LF, are those up to LAST_CANDIDATE: a kernel marks them with one
-// unsigned compare, and the marks other than LFs are looked at one by one.
+// the LF, are those up to LAST_CANDIDATE: a kernel sees with one unsigned
+// minimum that a run of bytes holds none of them but LFs, and only where it
+// does looks the bytes up exactly.
 constexpr unsigned char last_candidate() {
   unsigned char last = '\n';
   for (int b = 0; b < 256; ++b) {
@@ -79,105 +80,44 @@ constexpr unsigned char last_candidate() {
 inline constexpr unsigned char LAST_CANDIDATE = last_candidate();
 static_assert(LAST_CANDIDATE < 0x80);
 
-// For vector code, folding as a sum: a byte of a range adds the range's
-// constant (one compare), a byte of a row of sixteen adds its entry of the
-// row's table (one shuffle). The split comes from FOLDED: a run of at least
-// MIN_RANGE bytes that add the same is a range, every other change goes in
-// the row of its high nibble.
-inline constexpr int MIN_RANGE = 8;
-
-struct FoldRange {
-  unsigned char first;
-  unsigned char last;
-  unsigned char add;
-};
-using Row = std::array<unsigned char, 16>;
-struct FoldRow {
-  unsigned char first;  // the row's first byte, high nibble * 16
-  Row add;
+// For vector code, the bytes of the slow way looked up by nibbles: entry
+// b & 15 of `low` and entry b >> 4 of `high` share a bit exactly when b is
+// special. Each high nibble that holds special bytes has a bit of its own,
+// so the lookup is exact by construction; the check below ties it to the
+// rule all the same.
+struct NibbleTables {
+  std::array<unsigned char, 16> low{};
+  std::array<unsigned char, 16> high{};
 };
 
-constexpr unsigned char addition(int b) { return static_cast<unsigned char>(FOLDED[b] - b); }
-
-// The length of the run of bytes from `b` on that add what `b` adds.
-constexpr int run_length(int b) {
-  int end = b;
-  while (end < 256 && addition(end) == addition(b)) ++end;
-  return end - b;
-}
-
-struct FoldSplit {
-  std::array<FoldRange, 256> ranges{};
-  int range_count = 0;
-  std::array<Row, 16> rows{};
-};
-
-constexpr FoldSplit split_folding() {
-  FoldSplit split;
-  for (int b = 0; b < 256;) {
-    const int length = run_length(b);
-    if (addition(b) != 0 && length >= MIN_RANGE) {
-      split.ranges[split.range_count++] = {static_cast<unsigned char>(b),
-                                           static_cast<unsigned char>(b + length - 1), addition(b)};
-    } else if (addition(b) != 0) {
-      for (int i = b; i < b + length; ++i) split.rows[i >> 4][i & 0x0F] = addition(i);
-    }
-    b += length;
-  }
-  return split;
-}
-inline constexpr FoldSplit FOLD_SPLIT = split_folding();
-
-constexpr int count_rows() {
-  int rows = 0;
-  for (const Row& row : FOLD_SPLIT.rows) rows += row != Row{};
-  return rows;
-}
-
-template <int COUNT>
-constexpr std::array<FoldRange, COUNT> fold_ranges() {
-  std::array<FoldRange, COUNT> ranges{};
-  for (int i = 0; i < COUNT; ++i) ranges[i] = FOLD_SPLIT.ranges[i];
-  return ranges;
-}
-template <int COUNT>
-constexpr std::array<FoldRow, COUNT> fold_rows() {
-  std::array<FoldRow, COUNT> rows{};
-  int at = 0;
+constexpr NibbleTables make_special_nibbles() {
+  NibbleTables tables;
+  int next_bit = 0;
   for (int high = 0; high < 16; ++high) {
-    if (FOLD_SPLIT.rows[high] != Row{}) {
-      rows[at++] = {static_cast<unsigned char>(high * 16), FOLD_SPLIT.rows[high]};
+    for (int low = 0; low < 16; ++low) {
+      if (!is_special(static_cast<unsigned char>(high * 16 + low))) continue;
+      if (tables.high[high] == 0) tables.high[high] = static_cast<unsigned char>(1 << next_bit++);
+      tables.low[low] = static_cast<unsigned char>(tables.low[low] | tables.high[high]);
     }
   }
-  return rows;
+  return tables;
 }
-inline constexpr auto FOLD_RANGES = fold_ranges<FOLD_SPLIT.range_count>();
-inline constexpr auto FOLD_ROWS = fold_rows<count_rows()>();
+inline constexpr NibbleTables SPECIAL_NIBBLES = make_special_nibbles();
 
-// Folding as the vector kernels compute it, byte by byte: for a range, the
-// byte's offset in it, compared without sign to its length; for a row, the
-// byte's offset in the row, pushed to 0x80 and over (which a shuffle turns
-// into 0) when outside it by a saturating add, selects what to add.
-constexpr unsigned char fold_as_kernels_do(unsigned char b) {
-  unsigned char sum = b;
-  for (const FoldRange& range : FOLD_RANGES) {
-    const auto offset = static_cast<unsigned char>(b - range.first);
-    if (offset <= range.last - range.first) sum = static_cast<unsigned char>(sum + range.add);
-  }
-  for (const FoldRow& row : FOLD_ROWS) {
-    const int offset = static_cast<unsigned char>(b - row.first);
-    const int index = offset + 0x70 > 0xFF ? 0xFF : offset + 0x70;  // saturating
-    if (index < 0x80) sum = static_cast<unsigned char>(sum + row.add[index & 0x0F]);
-  }
-  return sum;
-}
-
-constexpr bool kernels_fold_as_the_table() {
+constexpr bool special_nibbles_are_exact() {
   for (int b = 0; b < 256; ++b) {
-    if (fold_as_kernels_do(static_cast<unsigned char>(b)) != FOLDED[b]) return false;
+    const bool looked_up = (SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4]) != 0;
+    if (looked_up != is_special(static_cast<unsigned char>(b))) return false;
   }
   return true;
 }
-static_assert(kernels_fold_as_the_table());
+static_assert(special_nibbles_are_exact());
+
+// Folds [p, p + length) in place.
+inline void fold_bytes(char* p, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    p[i] = static_cast<char>(FOLDED[static_cast<unsigned char>(p[i])]);
+  }
+}
 
 }  // namespace byte_rules

@@ -1,8 +1,8 @@
 // The portable kernel, for any processor: eight bytes at a time in a 64-bit
 // word (the first byte lowest, whatever the processor's byte order), with
 // the arithmetic that marks bytes without a carry from one to the next, and
-// the letters looked up byte by byte. It is the reference of the vector
-// kernels.
+// the letters and the bytes of the slow way looked up byte by byte. It is
+// the reference of the vector kernels.
 #pragma once
 
 #include <bit>
@@ -10,6 +10,7 @@
 
 #include "text/byte_rules.h"
 #include "text/kernels.h"
+#include "text/marks.h"
 
 namespace text {
 
@@ -37,21 +38,32 @@ struct PortableKernel {
     return ((high_bits >> 7) * 0x0102040810204080) >> 56;
   }
 
-  static void fold_word(char* p, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-      p[i] = static_cast<char>(byte_rules::FOLDED[static_cast<unsigned char>(p[i])]);
-    }
+  static std::uint64_t line_ends(const char* p) {
+    std::uint64_t ends = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8) ends |= gather(equal(load(p + i), '\n')) << i;
+    return ends;
   }
 
-  static LineMarks mark_lines(const char* p) {
-    std::uint64_t ends = 0;
-    std::uint64_t candidates = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) {
-      const std::uint64_t word = load(p + i);
-      ends |= gather(equal(word, '\n')) << i;
-      candidates |= gather(at_most(word, byte_rules::LAST_CANDIDATE)) << i;
+  // The bytes up to LAST_CANDIDATE other than LFs, as high bits.
+  static std::uint64_t low_bytes(std::uint64_t word) {
+    return at_most(word, byte_rules::LAST_CANDIDATE) & ~equal(word, '\n');
+  }
+
+  static LinePair mark_pair(const char* p) {
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < 2 * STRIDE; i += 8) low |= low_bytes(load(p + i));
+    return {line_ends(p), line_ends(p + STRIDE), low == 0};
+  }
+
+  static std::uint64_t special(const char* p) {
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8) low |= gather(low_bytes(load(p + i))) << i;
+    std::uint64_t found = 0;
+    for (; low != 0; low &= low - 1) {
+      const int at = std::countr_zero(low);
+      found |= std::uint64_t{byte_rules::is_special(static_cast<unsigned char>(p[at]))} << at;
     }
-    return {ends, candidates};
+    return found;
   }
 
   using Tables = const LetterSet*;
@@ -59,14 +71,14 @@ struct PortableKernel {
 
   static WordMarks mark_words(const char* p, Tables letters) {
     std::uint64_t separators = 0;
-    std::uint64_t among = 0;
+    std::uint64_t outside = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {
       separators |= gather(equal(load(p + i), '\n')) << i;
       for (std::size_t k = i; k < i + 8; ++k) {
-        among |= std::uint64_t{letters->among[static_cast<unsigned char>(p[k])]} << k;
+        outside |= std::uint64_t{letters->outside[static_cast<unsigned char>(p[k])]} << k;
       }
     }
-    return {separators, among};
+    return {separators, outside};
   }
 };
 

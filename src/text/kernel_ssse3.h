@@ -1,13 +1,13 @@
-// The SSSE3 kernel: sixteen bytes at a time, the stride in four groups.
-// Folding adds what each range and row of text/byte_rules.h gives (a compare,
-// or a shuffle of the row's table); the bytes up to LAST_CANDIDATE are marked
-// with one compare; the letters are looked up by nibbles.
+// The SSSE3 kernel: sixteen bytes at a time, a stride in four groups. The
+// bytes of the slow way and the letters are looked up by nibbles, one
+// shuffle a nibble.
 #pragma once
 
 #include <tmmintrin.h>
 
 #include "text/byte_rules.h"
 #include "text/kernels.h"
+#include "text/marks.h"
 
 namespace text {
 
@@ -18,77 +18,76 @@ struct Ssse3Kernel {
   [[gnu::target("ssse3")]] static __m128i bytes(unsigned char b) {
     return _mm_set1_epi8(static_cast<char>(b));
   }
-  // 0xFF where x <= limit, unsigned.
-  [[gnu::target("ssse3")]] static __m128i at_most(__m128i x, unsigned char limit) {
-    return _mm_cmpeq_epi8(_mm_min_epu8(x, bytes(limit)), x);
+  [[gnu::target("ssse3")]] static __m128i high_nibbles(__m128i x) {
+    return _mm_and_si128(_mm_srli_epi16(x, 4), bytes(0x0F));
   }
-
-  [[gnu::target("ssse3")]] static __m128i fold(__m128i x) {
-    __m128i sum = x;
-    for (const byte_rules::FoldRange& range : byte_rules::FOLD_RANGES) {
-      const __m128i in_range = at_most(_mm_sub_epi8(x, bytes(range.first)),
-                                       static_cast<unsigned char>(range.last - range.first));
-      sum = _mm_add_epi8(sum, _mm_and_si128(in_range, bytes(range.add)));
+  [[gnu::target("ssse3")]] static std::uint64_t mask(const __m128i (&groups)[4]) {
+    std::uint64_t bits = 0;
+    for (int group = 0; group < 4; ++group) {
+      bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(groups[group]))}
+              << (16 * group);
     }
-    for (const byte_rules::FoldRow& row : byte_rules::FOLD_ROWS) {
-      // Offsets of 16 and over become 0x80 and over, which select 0.
-      const __m128i index = _mm_adds_epu8(_mm_sub_epi8(x, bytes(row.first)), bytes(0x70));
-      sum = _mm_add_epi8(sum, _mm_shuffle_epi8(load(row.add.data()), index));
+    return bits;
+  }
+
+  [[gnu::target("ssse3")]] static std::uint64_t line_ends(const char* p) {
+    __m128i ends[4];
+    for (int group = 0; group < 4; ++group) {
+      ends[group] = _mm_cmpeq_epi8(load(p + 16 * group), bytes('\n'));
     }
-    return sum;
+    return mask(ends);
   }
 
-  [[gnu::target("ssse3")]] static std::uint64_t mask(__m128i x, std::size_t group) {
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << (16 * group);
-  }
-
-  // Folds [p, p + length) in place, sixteen bytes at a time: the bytes up
-  // to the next sixteen are folded too.
-  [[gnu::target("ssse3")]] static void fold_word(char* p, std::size_t length) {
-    for (std::size_t i = 0; i < length; i += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), fold(load(p + i)));
+  // LFs count as bytes over LAST_CANDIDATE, so that one minimum over the
+  // eight loads shows a pair of strides that holds nothing else up to it.
+  [[gnu::target("ssse3")]] static LinePair mark_pair(const char* p) {
+    __m128i ends[2][4];
+    __m128i least = bytes(0xFF);
+    for (int stride = 0; stride < 2; ++stride) {
+      for (int group = 0; group < 4; ++group) {
+        const __m128i x = load(p + 64 * stride + 16 * group);
+        ends[stride][group] = _mm_cmpeq_epi8(x, bytes('\n'));
+        least = _mm_min_epu8(least, _mm_or_si128(x, ends[stride][group]));
+      }
     }
+    const __m128i limit = bytes(byte_rules::LAST_CANDIDATE);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
+    return {mask(ends[0]), mask(ends[1]), _mm_movemask_epi8(low) == 0};
   }
 
-  [[gnu::target("ssse3")]] static LineMarks mark_lines(const char* p) {
-    std::uint64_t ends = 0;
-    std::uint64_t candidates = 0;
-    for (std::size_t group = 0; group < STRIDE / 16; ++group) {
+  [[gnu::target("ssse3")]] static std::uint64_t special(const char* p) {
+    const __m128i low_table = load(byte_rules::SPECIAL_NIBBLES.low.data());
+    const __m128i high_table = load(byte_rules::SPECIAL_NIBBLES.high.data());
+    __m128i plain[4];
+    for (int group = 0; group < 4; ++group) {
       const __m128i x = load(p + 16 * group);
-      ends |= mask(_mm_cmpeq_epi8(x, bytes('\n')), group);
-      candidates |= mask(at_most(x, byte_rules::LAST_CANDIDATE), group);
+      // The low nibble's entry straight from x: bytes from 0x80 on select
+      // 0, and none of them is special.
+      const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
+                                            _mm_shuffle_epi8(high_table, high_nibbles(x)));
+      plain[group] = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
     }
-    return {ends, candidates};
+    return ~mask(plain);
   }
 
   struct Tables {
-    __m128i low_half;
-    __m128i high_half;
+    __m128i low;
+    __m128i high;
   };
   [[gnu::target("ssse3")]] static Tables prepare(const LetterSet& letters) {
-    return {load(letters.low_half.data()), load(letters.high_half.data())};
+    return {load(letters.low.data()), load(letters.high.data())};
   }
 
   [[gnu::target("ssse3")]] static WordMarks mark_words(const char* p, const Tables& tables) {
-    alignas(16) static constexpr unsigned char BIT[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                          1, 2, 4, 8, 16, 32, 64, 128};
-    const __m128i bit_of = load(BIT);
-    std::uint64_t separators = 0;
-    std::uint64_t among = 0;
-    for (std::size_t group = 0; group < STRIDE / 16; ++group) {
+    __m128i classes[4];
+    __m128i outside[4];
+    for (int group = 0; group < 4; ++group) {
       const __m128i x = load(p + 16 * group);
-      separators |= mask(_mm_cmpeq_epi8(x, bytes('\n')), group);
-      // The low nibble picks the entry, with bit 7 kept so that each half
-      // gives 0 for the bytes of the other; the high nibble picks the bit.
-      const __m128i under_0x80 = _mm_and_si128(x, bytes(0x8F));
-      const __m128i from_0x80 = _mm_xor_si128(under_0x80, bytes(0x80));
-      const __m128i entry = _mm_or_si128(_mm_shuffle_epi8(tables.low_half, under_0x80),
-                                         _mm_shuffle_epi8(tables.high_half, from_0x80));
-      const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), bytes(0x0F));
-      const __m128i bit = _mm_shuffle_epi8(bit_of, high);
-      among |= mask(_mm_cmpeq_epi8(_mm_and_si128(entry, bit), bit), group);
+      classes[group] = _mm_and_si128(_mm_shuffle_epi8(tables.low, _mm_and_si128(x, bytes(0x0F))),
+                                     _mm_shuffle_epi8(tables.high, high_nibbles(x)));
+      outside[group] = _mm_cmpeq_epi8(classes[group], _mm_setzero_si128());
     }
-    return {separators, among};
+    return {mask(classes), mask(outside)};  // bit 7 of a class: LINE_END_CLASS
   }
 };
 

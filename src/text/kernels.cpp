@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "text/entry.h"
 #include "text/kernel_portable.h"
 #include "text/scan.h"
 
@@ -30,12 +31,32 @@ std::size_t end_last_line(char* text, std::size_t end, LineState& state) {
 
 LetterSet make_letter_set(const std::array<bool, 256>& among) {
   LetterSet set;
-  set.among = among;
+  // Each high nibble's pattern: which low nibbles make a byte among the letters.
+  std::array<std::uint16_t, 16> patterns{};
   for (int b = 0; b < 256; ++b) {
-    if (!among[b]) continue;
-    auto& half = b < 0x80 ? set.low_half : set.high_half;
-    half[b & 0x0F] = static_cast<unsigned char>(half[b & 0x0F] | (1 << ((b >> 4) & 7)));
+    set.outside[b] = !among[b] && b != '\n';
+    if (among[b])
+      patterns[b >> 4] = static_cast<std::uint16_t>(patterns[b >> 4] | 1u << (b & 0x0F));
   }
+  constexpr int CLASSES = 7;
+  std::array<std::uint16_t, CLASSES> class_patterns{};
+  int classes = 0;
+  for (int high = 0; high < 16; ++high) {
+    if (patterns[high] == 0) continue;
+    int c = 0;
+    while (c < classes && class_patterns[c] != patterns[high]) ++c;
+    if (c == classes && classes < CLASSES) ++classes;
+    c = c < classes ? c : CLASSES - 1;  // past seven, the last class takes in the rest
+    class_patterns[c] = static_cast<std::uint16_t>(class_patterns[c] | patterns[high]);
+    set.high[high] = static_cast<unsigned char>(1u << c);
+  }
+  for (int c = 0; c < classes; ++c) {
+    for (int low = 0; low < 16; ++low) {
+      if ((class_patterns[c] >> low & 1u) != 0) set.low[low] |= static_cast<unsigned char>(1u << c);
+    }
+  }
+  set.high['\n' >> 4] |= LINE_END_CLASS;
+  set.low['\n' & 0x0F] |= LINE_END_CLASS;
   return set;
 }
 
@@ -44,7 +65,7 @@ namespace {
 std::size_t count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
   return generic::count_lines<PortableKernel>(text, from, to, state);
 }
-void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
+void find_candidates_portable(const char* text, std::size_t size, const LetterSet& letters,
                               std::size_t max_length, Take take, void* context) {
   generic::find_candidates<PortableKernel>(text, size, letters, max_length, take, context);
 }
@@ -57,7 +78,8 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
                                                                      LineState& state) {
   return generic::count_lines<Ssse3Kernel>(text, from, to, state);
 }
-[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
+[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(const char* text,
+                                                                  std::size_t size,
                                                                   const LetterSet& letters,
                                                                   std::size_t max_length, Take take,
                                                                   void* context) {
@@ -67,7 +89,7 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
                                                                 std::size_t to, LineState& state) {
   return generic::count_lines<Avx2Kernel>(text, from, to, state);
 }
-[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
+[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(const char* text, std::size_t size,
                                                              const LetterSet& letters,
                                                              std::size_t max_length, Take take,
                                                              void* context) {

@@ -1,13 +1,13 @@
 // The text machinery under the word list and the search: the kernels that
-// fold the list in place and mark its lines, and that find the words a set
-// of letters may spell, one processor's instruction set each, and the one
-// place that picks among them.
+// mark the list's lines as it is read, and that find the words a set of
+// letters may spell, one processor's instruction set each, and the one place
+// that picks among them.
 //
 // The text that the loader leaves holds the words in file order, each ended
 // by an LF (more LFs stand where a line held no word, or behind a word where
-// its line went on), and STRIDE more LFs behind its end. Its words are folded
-// when they are first looked at, not before: the search tests each byte by
-// what it folds to, and folds in place only the words that may pass.
+// its line went on), and STRIDE more LFs behind its end. Its words are not
+// folded there: the search tests each byte by what it folds to, and folds in
+// place only the words that it finds.
 #pragma once
 
 #include <array>
@@ -19,16 +19,6 @@ namespace text {
 
 // Bytes are taken this many at a time, one bit each in a mask.
 inline constexpr std::size_t STRIDE = 64;
-
-// One bit per byte of a stride, bit i for byte i.
-struct LineMarks {
-  std::uint64_t line_ends;   // LF
-  std::uint64_t candidates;  // up to byte_rules::LAST_CANDIDATE: LFs and the bytes of the slow way
-};
-struct WordMarks {
-  std::uint64_t separators;  // LF
-  std::uint64_t among;       // the bytes among the letters
-};
 
 // Where the loader stands in the list, from one read to the next.
 struct LineState {
@@ -43,9 +33,9 @@ struct LineState {
 inline constexpr std::size_t NO_END_OF_TEXT = ~std::size_t{0};
 
 // Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
-// to STRIDE, are read), writes their marks and leaves each one's word ended
-// by LFs as the rules say. Returns the
-// offset of the first 0x1A, before which it stops, or NO_END_OF_TEXT.
+// to STRIDE, are read), writes their marks in one write and leaves each
+// one's word ended by LFs as the rules say. Returns the offset of the first
+// 0x1A, before which it stops, or NO_END_OF_TEXT.
 using CountLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
 
 // Ends the last line of `text`, [state.line_start, end) with no LF, with the
@@ -53,22 +43,35 @@ using CountLines = std::size_t (*)(char* text, std::size_t from, std::size_t to,
 // Returns the text's size.
 std::size_t end_last_line(char* text, std::size_t end, LineState& state);
 
-// The bytes among a set of letters, as the kernels look them up.
+// The bytes among a set of letters, as the kernels look them up. The vector
+// kernels take a byte's entry of `low` (by its low nibble) and of `high` (by
+// its high nibble): they share bit 7 for an LF only, and one of bits 0 to 6,
+// the class of the high nibble, for a byte among the letters. High nibbles
+// whose low nibbles are among alike share a class; past seven classes the
+// last takes in the rest, which only lets more words through to the exact
+// test of the counts.
 struct LetterSet {
-  std::array<bool, 256> among{};  // of the bytes as they are in the text
-  // Bit (b >> 4) & 7 of entry b & 15: of the bytes under 0x80, then of the
-  // others.
-  std::array<unsigned char, 16> low_half{};
-  std::array<unsigned char, 16> high_half{};
+  std::array<bool, 256> outside{};  // neither among the letters nor an LF: the portable kernel's
+  std::array<unsigned char, 16> low{};
+  std::array<unsigned char, 16> high{};
 };
+inline constexpr unsigned char LINE_END_CLASS = 0x80;
 
+// `among` says which bytes, as they stand in the text, are among the letters.
 LetterSet make_letter_set(const std::array<bool, 256>& among);
 
-// Folds in place and then calls take(word, length, context) for every word
-// of `text` (the loader's text, `size` bytes) of at most `max_length` bytes
-// that all fold to bytes among `letters`, in text order.
-using Take = void (*)(const char* word, std::size_t length, void* context);
-using FindCandidates = void (*)(char* text, std::size_t size, const LetterSet& letters,
+// A word of the text.
+struct WordSpan {
+  const char* data;
+  std::size_t length;
+};
+
+// Hands to take(words, count, context), some at a time and in text order,
+// every word of `text` (the loader's text, `size` bytes) of at most
+// `max_length` bytes that all fold to bytes among `letters`, as it stands in
+// the text: folded or not, and followed there by its LF.
+using Take = void (*)(const WordSpan* words, std::size_t count, void* context);
+using FindCandidates = void (*)(const char* text, std::size_t size, const LetterSet& letters,
                                 std::size_t max_length, Take take, void* context);
 
 struct Kernel {

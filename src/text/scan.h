@@ -2,20 +2,21 @@
 // of every instruction set: a kernel marks a stride's bytes, and this code
 // reads the marks. Included by kernels.cpp only, once per kernel.
 //
-// count_lines is performance-critical: a French list has a line end every
-// eleven bytes, so a stride that holds no byte up to LAST_CANDIDATE but LFs
-// costs no work per line; the others look at those bytes one by one, and
-// only the lines that hold a byte of the slow way (NUL, CR, a rejecting
-// byte, 0x1A) or that are too long are settled byte by byte. Please
-// benchmark any change.
+// count_lines and find_candidates are performance-critical: a French list
+// has a line end every eleven bytes, so the strides that hold no byte of the
+// slow way (NUL, CR, a rejecting byte, 0x1A) cost no work per line in the
+// loader, and the words that hold a byte outside the letters cost no work
+// per word in the search. Their loops keep their state in locals, written
+// back once. Please benchmark any change.
 #pragma once
 
 #include <bit>
 #include <cstring>
 
 #include "text/byte_rules.h"
+#include "text/entry.h"
 #include "text/kernels.h"
-#include "word_list.h"
+#include "text/marks.h"
 
 namespace text::generic {
 
@@ -41,57 +42,74 @@ inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_
   // CR LF ends a line like LF; a CR at the very end of the file is part of it.
   const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
   std::size_t word_length = 0;
-  if (length - (cr_lf ? 1 : 0) > MAX_WORD_LENGTH ||
-      normalize_entry(line, length, word_length) != 0) {
+  if (length - (cr_lf ? 1 : 0) > MAX_WORD_LENGTH || fold_entry(line, length, word_length) != 0) {
     word_length = 0;
   }
   std::memset(line + word_length, '\n', length - word_length);
 }
 
+// The marks that the lines counted so far are due, in one write: on a
+// terminal, each write is a system call.
 inline void write_due_marks(LineState& state) {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
   while (state.marks * PROGRESS_EVERY < state.count) {
-    std::fputc('.', state.marks_out);
-    ++state.marks;
+    const long long due =
+        (state.count - state.marks * PROGRESS_EVERY + PROGRESS_EVERY - 1) / PROGRESS_EVERY;
+    const auto now = static_cast<std::size_t>(due < 128 ? due : 128);
+    std::fwrite(DOTS, 1, now, state.marks_out);
+    state.marks += static_cast<long long>(now);
   }
 }
 
-// Counts the lines of whole strides from `at` on while they hold no byte of
-// the slow way and no line too long: the loop that a French list spends its time
-// in, with no call inside, so that the kernel's constants stay in registers.
-// Returns where it stopped: the last stride of [at, to), whole or not, or the
-// first one that it could not take.
+// Whether the line that runs into the stride at `at` may end too long in it.
+inline bool may_end_too_long(std::size_t at, const LineState& state) {
+  return at + STRIDE - state.line_start > MAX_WORD_LENGTH;
+}
+
+// Counts the lines of whole strides from `at` on while each holds a line end
+// and no byte of the slow way: the loop that a French list spends its time
+// in, two strides a turn, with no call inside. A stride without a line end
+// stops it, since only there can a line grow too long. Returns where it
+// stopped: before the last stride of [at, to), whole or not, or at the first
+// one that it could not take.
 template <typename Kernel>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
-  // A line that may end too long in the first stride goes the slow way.
-  if (state.special || at + STRIDE - state.line_start > MAX_WORD_LENGTH) return at;
-  std::size_t line_start = state.line_start;
+  if (state.special || may_end_too_long(at, state)) return at;
+  const std::size_t from = at;
   long long count = state.count;
-  for (; to - at > STRIDE; at += STRIDE) {
-    const LineMarks marks = Kernel::mark_lines(text + at);
-    if (marks.candidates != marks.line_ends) break;
-    if (marks.line_ends != 0) {
-      count += std::popcount(marks.line_ends);
-      line_start = at + past_highest_bit(marks.line_ends);
-    } else if (at + 2 * STRIDE - line_start > MAX_WORD_LENGTH) {
-      // The line may end too long in the next stride: each of its strides
-      // goes the slow way, which measures it.
+  for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
+    const LinePair pair = Kernel::mark_pair(text + at);
+    if (!pair.plain && (Kernel::special(text + at) | Kernel::special(text + at + STRIDE)) != 0) {
       break;
     }
+    if (pair.first_ends == 0 || pair.second_ends == 0) break;
+    count += std::popcount(pair.first_ends) + std::popcount(pair.second_ends);
   }
-  state.line_start = line_start;
+  if (to - at > STRIDE) {
+    const std::uint64_t ends = Kernel::line_ends(text + at);
+    if (Kernel::special(text + at) == 0 && ends != 0) {
+      count += std::popcount(ends);
+      at += STRIDE;
+    }
+  }
+  if (at != from) {
+    state.line_start = at - STRIDE + past_highest_bit(Kernel::line_ends(text + at - STRIDE));
+  }
   state.count = count;
   return at;
 }
 
-// The stride at `at`, byte of the slow way by byte: its LFs, the bytes that
-// make its lines special, and a 0x1A, whose offset it returns.
+// The stride at `at`, event by event: its LFs, the bytes that make its lines
+// special, and a 0x1A, whose offset it returns.
 template <typename Kernel>
 [[gnu::always_inline]] inline std::size_t count_stride_slowly(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
-  for (std::uint64_t events = Kernel::mark_lines(text + at).candidates & within; events != 0;
-       events &= events - 1) {
+  for (std::uint64_t events = (Kernel::line_ends(text + at) | Kernel::special(text + at)) & within;
+       events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
@@ -103,7 +121,7 @@ template <typename Kernel>
       state.special = false;
     } else if (byte == byte_rules::END_OF_TEXT) {
       return where;
-    } else if (byte_rules::is_special(byte)) {
+    } else {
       state.special = true;
     }
   }
@@ -125,72 +143,122 @@ template <typename Kernel>
   return end_of_text;
 }
 
-// Where the search stands in the text, from one batch of candidates to the
-// next.
+// Where the search stands in the text, from one batch to the next.
 struct WordScan {
   std::size_t at = 0;
-  bool carry = false;          // the word running into this stride holds a byte outside
-  std::uint64_t in_word = 0;   // 1 when the byte before this stride is a word's
-  std::size_t word_start = 0;  // where the word running into this stride starts
+  bool carry = false;         // the word running into this stride holds a byte outside
+  std::uint64_t in_word = 0;  // 1 when the byte before this stride is a word's
 };
 
-struct Candidate {
-  std::size_t start;
-  std::size_t length;
+// A stride that ends words made only of bytes among the letters.
+struct StrideEnds {
+  std::size_t at;
+  std::uint64_t ends;
 };
-inline constexpr std::size_t BATCH = 512;
+// Strides walked a batch.
+inline constexpr std::size_t BATCH = 256;
 
 // A word ends at each separator; it is a candidate when none of its bytes
 // falls outside the letters. With `runs` the bits of word bytes and `outside`
 // those of them not among the letters, runs + outside carries out of each
 // run that holds such a byte into the separator that ends it: the sum marks
 // exactly the words to pass over, with no work per word. The carry out of a
-// stride goes into the next, for words that run across. Gathers candidates
-// into `out` until it is nearly full, with no call inside.
+// stride goes into the next, for a word that runs across, as one more byte
+// outside at its first bit: there it carries alike, through the rest of the
+// word or into the separator that stands there. Each stride's ends are
+// written down and kept only when there are some, with no branch.
 template <typename Kernel, typename Tables>
-[[gnu::always_inline]] inline std::size_t gather_candidates(const char* text, std::size_t size,
-                                                            const Tables& tables,
-                                                            std::size_t max_length, WordScan& scan,
-                                                            Candidate* out) {
+[[gnu::always_inline]] inline std::size_t gather_ends(const char* text, std::size_t size,
+                                                      const Tables& tables, WordScan& scan,
+                                                      StrideEnds* out) {
+  std::size_t at = scan.at;
+  bool carry = scan.carry;
+  std::uint64_t in_word = scan.in_word;
   std::size_t gathered = 0;
-  WordScan at = scan;
-  for (; at.at < size && gathered <= BATCH - STRIDE; at.at += STRIDE) {
-    const WordMarks marks = Kernel::mark_words(text + at.at, tables);
+  const std::size_t stop = size - at > BATCH * STRIDE ? at + BATCH * STRIDE : size;
+  for (; at < stop; at += STRIDE) {
+    const WordMarks marks = Kernel::mark_words(text + at, tables);
     const std::uint64_t runs = ~marks.separators;
-    const std::uint64_t outside = runs & ~marks.among;
     std::uint64_t sum;
-    const bool first_carry = __builtin_add_overflow(runs, outside, &sum);
-    const bool second_carry = __builtin_add_overflow(sum, std::uint64_t{at.carry}, &sum);
-    at.carry = first_carry || second_carry;
-    std::uint64_t ends = marks.separators & ((runs << 1) | at.in_word) & ~sum;
-    at.in_word = runs >> (STRIDE - 1);
-    for (; ends != 0; ends &= ends - 1) {
-      const std::size_t end = lowest_bit(ends);
-      const std::uint64_t before = marks.separators & ((std::uint64_t{1} << end) - 1);
-      const std::size_t start = before != 0 ? at.at + past_highest_bit(before) : at.word_start;
-      out[gathered] = {start, at.at + end - start};
-      gathered += out[gathered].length <= max_length;
-    }
-    if (marks.separators != 0) at.word_start = at.at + past_highest_bit(marks.separators);
+    carry = __builtin_add_overflow(runs, marks.outside | std::uint64_t{carry}, &sum);
+    const std::uint64_t ends = marks.separators & ((runs << 1) | in_word) & ~sum;
+    in_word = runs >> (STRIDE - 1);
+    out[gathered] = {at, ends};
+    gathered += ends != 0;
   }
-  scan = at;
+  scan = {at, carry, in_word};
   return gathered;
 }
 
+// The start of a word that runs into the stride at `at` from before it,
+// found the slow way: the bytes before the stride are looked at back to the
+// LF before the word, or to the text's start. A word that has not started
+// within `max_length` bytes is too long, and 0 stands for its start.
+inline std::size_t start_before_stride(const char* text, std::size_t at, std::size_t max_length) {
+  const std::size_t limit = at > max_length ? at - max_length : 0;
+  std::size_t start = at;
+  while (start > limit && text[start - 1] != '\n') --start;
+  return start == limit && limit != 0 ? 0 : start;
+}
+
+// The start of the word that ends at bit `end` of the stride at `at`: behind
+// the separator before it in its stride, or in the stride before.
 template <typename Kernel>
-[[gnu::always_inline]] inline void find_candidates(char* text, std::size_t size,
+[[gnu::always_inline]] inline std::size_t word_start(const char* text, std::size_t at,
+                                                     std::uint64_t end_bit,
+                                                     std::size_t max_length) {
+  const std::uint64_t before = Kernel::line_ends(text + at) & (end_bit - 1);
+  // The stride before, or this one again at the text's start, where it is
+  // not used.
+  const std::uint64_t earlier = Kernel::line_ends(text + (at != 0 ? at - STRIDE : 0));
+  if (before != 0) return at + past_highest_bit(before);
+  if (at != 0 && earlier != 0) return at - STRIDE + past_highest_bit(earlier);
+  return start_before_stride(text, at, max_length);
+}
+
+// Gathered words, folded, are handed on this many at most at a time.
+inline constexpr std::size_t WORDS = 512;
+
+// Turns the strides' ends into words, one end a turn and with no branch but
+// the rare ones of word_start, and hands on those of at most `max_length`
+// bytes, as they stand in the text, unfolded.
+template <typename Kernel>
+[[gnu::always_inline]] inline void take_words(const char* text, StrideEnds* strides,
+                                              std::size_t gathered, std::size_t max_length,
+                                              Take take, void* context) {
+  WordSpan words[WORDS];
+  std::size_t count = 0;
+  strides[gathered] = {0, 0};  // read, never used
+  std::size_t at = strides[0].at;
+  std::uint64_t ends = strides[0].ends;
+  for (std::size_t i = 0; i < gathered;) {
+    const std::uint64_t end_bit = ends & -ends;
+    ends ^= end_bit;
+    const std::size_t end = at + lowest_bit(end_bit);
+    const std::size_t start = word_start<Kernel>(text, at, end_bit, max_length);
+    words[count] = {text + start, end - start};
+    count += end - start <= max_length;
+    const bool next = ends == 0;
+    i += next;
+    at = next ? strides[i].at : at;
+    ends = next ? strides[i].ends : ends;
+    if (count == WORDS || i == gathered) {
+      if (count != 0) take(words, count, context);
+      count = 0;
+    }
+  }
+}
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void find_candidates(const char* text, std::size_t size,
                                                    const LetterSet& letters, std::size_t max_length,
                                                    Take take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
-  Candidate batch[BATCH];
+  StrideEnds strides[BATCH + 1];
   while (scan.at < size) {
-    const std::size_t gathered =
-        gather_candidates<Kernel>(text, size, tables, max_length, scan, batch);
-    for (std::size_t i = 0; i < gathered; ++i) {
-      Kernel::fold_word(text + batch[i].start, batch[i].length);
-      take(text + batch[i].start, batch[i].length, context);
-    }
+    const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
+    if (gathered != 0) take_words<Kernel>(text, strides, gathered, max_length, take, context);
   }
 }
 
