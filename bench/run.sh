@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Measures whole runs of mots on the French list and on 4 and 16 copies of
 # it, on each kernel the processor has (the best, SSSE3 on x86, and the
-# portable build), side by side with `wc -l` on the same file, and prints the
-# figures as Markdown tables.
-#   bench/run.sh            (ROUNDS=41 pairs by default; BUILD and WORK name the folders)
-# Needs valgrind, python3 and GNU time; the French list as ./run.sh makes it.
+# portable build): paired with the floor of the design (bench/floor) and with
+# `wc -l` on the same file, each pair pinned to one core; a run whose output
+# is a pseudo-terminal against the same run to a file, with its write calls;
+# the instructions of a whole run by phase (callgrind); and the peak memory.
+# Prints the figures as Markdown tables.
+#   bench/run.sh     (ROUNDS=41 pairs by default; CORE=1 the core; BUILD and WORK name the folders)
+# Needs valgrind, python3, strace, taskset and GNU time; the French list as
+# ./run.sh makes it; the floor needs x86-64 with AVX2.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
 work=${WORK:-$build/lists}
 rounds=${ROUNDS:-41}
+core=${CORE:-1}
 wc=$(command -v wc)
 
 # build_in DIR FLAGS: a Release build of the tool and the bench tools.
@@ -32,6 +37,7 @@ paths="$paths portable"
 mots_of[portable]=$build-portable/mots
 pairs=$build/bench/pairs
 launch=$build/bench/launch
+floor=$build/bench/floor
 
 "$root/scripts/prepare_list.sh" "$work/1"
 mkdir -p "$work/0" && : >"$work/0/liste.txt"  # what a run costs before any list
@@ -44,67 +50,89 @@ done
 printf 'aeinrstlo\n' >"$work/9-letters"
 printf 'aeinrstlo%s\n' "$(printf '.%.0s' $(seq 490))" >"$work/499-letters"
 
-# paired COPIES INPUT_A PROGRAM_A INPUT_B PROGRAM_B [ARGUMENT...]: rounds of
-# A then B; prints the median of A and of B (ms), the median ratio B / A and
-# its quartiles. PROGRAM_A "wc" is `wc -l liste.txt`.
+# paired COPIES INPUT_A PROGRAM_A INPUT_B PROGRAM_B: rounds of A then B on one
+# core; prints the median of A and of B (ms), the median ratio B / A and its
+# quartiles. PROGRAM_A "wc" is `wc -l liste.txt`.
 paired() {
   local a=("$launch" "$work/$1" "$2" "$work/out-a" "$3")
   [ "$3" = wc ] && a=("$launch" "$work/$1" /dev/null "$work/out-a" "$wc" -l liste.txt)
-  "$pairs" "$rounds" -- "${a[@]}" -- "$launch" "$work/$1" "$4" "$work/out-b" "$5"
+  taskset -c "$core" "$pairs" "$rounds" -- "${a[@]}" -- "$launch" "$work/$1" "$4" "$work/out-b" "$5"
 }
-instructions() {  # COPIES LETTERS PROGRAM
-  (cd "$work/$1" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$3" <"$work/$2" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : //p')
+callgrind() {  # COPIES LETTERS PROGRAM OUT
+  (cd "$work/$1" && valgrind --tool=callgrind --callgrind-out-file="$4" "$3" <"$work/$2" >/dev/null 2>&1)
 }
 peak_kb() {  # COPIES LETTERS PROGRAM
   (cd "$work/$1" && /usr/bin/time -f %M "$3" <"$work/$2" 2>&1 >/dev/null | tail -n 1)
 }
-ratio() { python3 -c "print('%.3f' % ($1 / $2))"; }
 
-echo "Whole runs against \`wc -l liste.txt\`, paired: $rounds rounds of wc then mots, the median of each and of their ratio, with its quartiles (the machine's noise)."
+echo "Whole runs, paired on core $core: $rounds rounds of the floor (or \`wc -l liste.txt\`) then mots, 9 letters; the median of each, and the median of the rounds' ratios with its quartiles (the machine's noise)."
 echo
-echo "| path | list | wc -l (ms) | mots (ms) | mots / wc | quartiles | 499 letters / 9 letters |"
-echo "|---|---|---:|---:|---:|---|---:|"
-declare -A time_of
+echo "| path | list | floor (ms) | mots (ms) | mots / floor | quartiles | wc -l (ms) | mots / wc | quartiles |"
+echo "|---|---|---:|---:|---:|---|---:|---:|---|"
 for path in $paths; do
   mots=${mots_of[$path]}
   for copies in 1 4 16; do
     [ "$path" != best ] && [ "$copies" != 1 ] && continue
-    read -r t_wc t_mots r q1 q3 <<<"$(paired "$copies" /dev/null wc "$work/9-letters" "$mots")"
-    read -r _ _ many _ _ <<<"$(paired "$copies" "$work/9-letters" "$mots" "$work/499-letters" "$mots")"
-    time_of[$path-$copies]=$t_mots
-    echo "| $path | $copies x French | $t_wc | $t_mots | $r | $q1 to $q3 | $many |"
+    read -r t_floor t_mots r q1 q3 <<<"$(paired "$copies" "$work/9-letters" "$floor" "$work/9-letters" "$mots")"
+    read -r t_wc _ r_wc w1 w3 <<<"$(paired "$copies" /dev/null wc "$work/9-letters" "$mots")"
+    echo "| $path | $copies x French | $t_floor | $t_mots | $r | $q1 to $q3 | $t_wc | $r_wc | $w1 to $w3 |"
   done
 done
-read -r _ t_empty _ _ _ <<<"$(paired 0 /dev/null wc "$work/9-letters" "${mots_of[best]}")"
 
 echo
-echo "| path | list | bytes | instructions | per byte | 499 letters / 9 letters | peak memory (KB) | memory / file |"
-echo "|---|---|---:|---:|---:|---:|---:|---:|"
-declare -A instructions_of
+echo "The progress marks on a terminal: the best path on the French list with its output on a pseudo-terminal, read as fast as it comes, against the same run to a file ($rounds pairs), and the write calls of the terminal run (strace -c)."
+echo
+echo "| to a file (ms) | to a terminal (ms) | terminal / file | quartiles | write calls |"
+echo "|---:|---:|---:|---|---:|"
+read -r t_file t_pty r q1 q3 calls <<<"$(taskset -c "$core" python3 "$root/bench/pty_run.py" "$rounds" "$work/1" "$work/9-letters" "${mots_of[best]}")"
+echo "| $t_file | $t_pty | $r | $q1 to $q3 | $calls |"
+
+echo
+echo "Instructions of a whole run (callgrind), by phase: the load (count_lines), the walk of the search (find_candidates), the candidates (take_words, test_words), the set of found words (its tree and the allocator), and start-up with the rest."
+echo
+echo "| path | list | letters | instructions | per byte | load | walk | candidates | set | start-up and the rest | peak memory (KB) | memory / file |"
+echo "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+profile=$(mktemp)
+trap 'rm -f "$profile"' EXIT
 for path in $paths; do
   mots=${mots_of[$path]}
   for copies in 1 4 16; do
     [ "$path" != best ] && [ "$copies" != 1 ] && continue
-    bytes=$(stat -c %s "$work/$copies/liste.txt")
-    count=$(instructions "$copies" 9-letters "$mots")
-    many=$(instructions "$copies" 499-letters "$mots")
-    instructions_of[$path-$copies]=$count
-    peak=$(peak_kb "$copies" 9-letters "$mots")
-    python3 -c "print('| $path | $copies x French | $bytes | %d | %.2f | %.3f | %d | %.2f |' % ($count, $count / $bytes, $many / $count, $peak, $peak * 1024 / $bytes))"
+    for letters in 9 499; do
+      [ "$letters" = 499 ] && [ "$copies" != 1 ] && continue
+      bytes=$(stat -c %s "$work/$copies/liste.txt")
+      callgrind "$copies" "$letters-letters" "$mots" "$profile"
+      peak=$(peak_kb "$copies" "$letters-letters" "$mots")
+      callgrind_annotate --inclusive=no "$profile" 2>/dev/null |
+        python3 -c '
+import re, sys
+path, copies, letters, byte_count, peak = sys.argv[1:]
+phases = {"load": 0, "walk": 0, "candidates": 0, "set": 0}
+total = 0
+for line in sys.stdin:
+    m = re.match(r"^\s*([\d,]+) \(\s*[\d.]+%\)\s+(.*)$", line)
+    if not m:
+        continue
+    count, name = int(m.group(1).replace(",", "")), m.group(2)
+    if "PROGRAM TOTALS" in name:
+        total = count
+    elif "count_lines_" in name:
+        phases["load"] += count
+    elif "find_candidates_" in name:
+        phases["walk"] += count
+    elif "take_words" in name or "test_words" in name:
+        phases["candidates"] += count
+    elif re.search(r"_Rb_tree|malloc|free|operator new|operator delete", name):
+        phases["set"] += count
+rest = total - sum(phases.values())
+print("| %s | %s x French | %s | %d | %.2f | %d | %d | %d | %d | %d | %s | %.2f |" % (
+    path, copies, letters, total, total / int(byte_count), phases["load"], phases["walk"],
+    phases["candidates"], phases["set"], rest, peak, int(peak) * 1024 / int(byte_count)))
+' "$path" "$copies" "$letters" "$bytes" "$peak"
+    done
   done
 done
 
-echo
-python3 - "${instructions_of[best-1]}" "${instructions_of[best-4]}" "${instructions_of[best-16]}" \
-  "$t_empty" "${time_of[best-1]}" "${time_of[best-4]}" "${time_of[best-16]}" <<'PY'
-import sys
-i1, i4, i16, t0, t1, t4, t16 = map(float, sys.argv[1:])
-print("| growth against 1 x French (best path) | instructions / linear | time past an empty list's %.2f ms / linear |" % t0)
-print("|---|---:|---:|")
-for n, i, t in ((4, i4, t4), (16, i16, t16)):
-    print("| %d x French | %.3f | %.3f |" % (n, i / (n * i1), (t - t0) / (n * (t1 - t0))))
-PY
 echo
 kernel=$(cd "$work/1" && "$build/bench/kernel_name")
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $(uname -sr); best path here: $kernel."

@@ -146,14 +146,17 @@ template <typename Kernel>
 // Where the search stands in the text, from one batch to the next.
 struct WordScan {
   std::size_t at = 0;
-  bool carry = false;         // the word running into this stride holds a byte outside
-  std::uint64_t in_word = 0;  // 1 when the byte before this stride is a word's
+  bool carry = false;          // the word running into this stride holds a byte outside
+  std::uint64_t in_word = 0;   // 1 when the byte before this stride is a word's
+  std::size_t word_start = 0;  // where the word running into this stride starts
 };
 
 // A stride that ends words made only of bytes among the letters.
 struct StrideEnds {
   std::size_t at;
   std::uint64_t ends;
+  std::uint64_t separators;
+  std::size_t word_start;  // of the word running into the stride
 };
 // Strides walked a batch.
 inline constexpr std::size_t BATCH = 256;
@@ -174,74 +177,61 @@ template <typename Kernel, typename Tables>
   std::size_t at = scan.at;
   bool carry = scan.carry;
   std::uint64_t in_word = scan.in_word;
+  std::size_t word_start = scan.word_start;
   std::size_t gathered = 0;
   const std::size_t stop = size - at > BATCH * STRIDE ? at + BATCH * STRIDE : size;
-  for (; at < stop; at += STRIDE) {
+  const auto stride = [&](std::size_t at) {
     const WordMarks marks = Kernel::mark_words(text + at, tables);
     const std::uint64_t runs = ~marks.separators;
     std::uint64_t sum;
     carry = __builtin_add_overflow(runs, marks.outside | std::uint64_t{carry}, &sum);
     const std::uint64_t ends = marks.separators & ((runs << 1) | in_word) & ~sum;
     in_word = runs >> (STRIDE - 1);
-    out[gathered] = {at, ends};
+    out[gathered] = {at, ends, marks.separators, word_start};
     gathered += ends != 0;
+    word_start = marks.separators != 0 ? at + past_highest_bit(marks.separators) : word_start;
+  };
+  for (; at + STRIDE < stop; at += 2 * STRIDE) {  // two strides a turn
+    stride(at);
+    stride(at + STRIDE);
   }
-  scan = {at, carry, in_word};
+  if (at < stop) {
+    stride(at);
+    at += STRIDE;
+  }
+  scan = {at, carry, in_word, word_start};
   return gathered;
 }
 
-// The start of a word that runs into the stride at `at` from before it,
-// found the slow way: the bytes before the stride are looked at back to the
-// LF before the word, or to the text's start. A word that has not started
-// within `max_length` bytes is too long, and 0 stands for its start.
-inline std::size_t start_before_stride(const char* text, std::size_t at, std::size_t max_length) {
-  const std::size_t limit = at > max_length ? at - max_length : 0;
-  std::size_t start = at;
-  while (start > limit && text[start - 1] != '\n') --start;
-  return start == limit && limit != 0 ? 0 : start;
-}
-
-// The start of the word that ends at bit `end` of the stride at `at`: behind
-// the separator before it in its stride, or in the stride before.
-template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t word_start(const char* text, std::size_t at,
-                                                     std::uint64_t end_bit,
-                                                     std::size_t max_length) {
-  const std::uint64_t before = Kernel::line_ends(text + at) & (end_bit - 1);
-  // The stride before, or this one again at the text's start, where it is
-  // not used.
-  const std::uint64_t earlier = Kernel::line_ends(text + (at != 0 ? at - STRIDE : 0));
-  if (before != 0) return at + past_highest_bit(before);
-  if (at != 0 && earlier != 0) return at - STRIDE + past_highest_bit(earlier);
-  return start_before_stride(text, at, max_length);
-}
-
-// Gathered words, folded, are handed on this many at most at a time.
+// Gathered words are handed on this many at most at a time.
 inline constexpr std::size_t WORDS = 512;
 
-// Turns the strides' ends into words, one end a turn and with no branch but
-// the rare ones of word_start, and hands on those of at most `max_length`
-// bytes, as they stand in the text, unfolded.
-template <typename Kernel>
-[[gnu::always_inline]] inline void take_words(const char* text, StrideEnds* strides,
-                                              std::size_t gathered, std::size_t max_length,
-                                              Take take, void* context) {
+// Turns the strides' ends into words, one end a turn and with no branch, and
+// hands on those of at most `max_length` bytes, as they stand in the text,
+// unfolded. A word starts behind the separator before it in its stride, or
+// where the word running into the stride starts.
+// Not inlined into the walk, so that a profile tells the two apart.
+[[gnu::noinline]] inline void take_words(const char* text, StrideEnds* strides,
+                                         std::size_t gathered, std::size_t max_length, Take take,
+                                         void* context) {
   WordSpan words[WORDS];
   std::size_t count = 0;
-  strides[gathered] = {0, 0};  // read, never used
-  std::size_t at = strides[0].at;
-  std::uint64_t ends = strides[0].ends;
+  strides[gathered] = {0, 0, 0, 0};  // read, never used
+  const StrideEnds* stride = strides;
+  std::uint64_t ends = stride->ends;
   for (std::size_t i = 0; i < gathered;) {
     const std::uint64_t end_bit = ends & -ends;
     ends ^= end_bit;
-    const std::size_t end = at + lowest_bit(end_bit);
-    const std::size_t start = word_start<Kernel>(text, at, end_bit, max_length);
+    const std::size_t end = stride->at + lowest_bit(end_bit);
+    const std::uint64_t before = stride->separators & (end_bit - 1);
+    const std::size_t start =
+        before != 0 ? stride->at + past_highest_bit(before) : stride->word_start;
     words[count] = {text + start, end - start};
     count += end - start <= max_length;
     const bool next = ends == 0;
     i += next;
-    at = next ? strides[i].at : at;
-    ends = next ? strides[i].ends : ends;
+    stride += next;
+    ends = next ? stride->ends : ends;
     if (count == WORDS || i == gathered) {
       if (count != 0) take(words, count, context);
       count = 0;
@@ -258,7 +248,7 @@ template <typename Kernel>
   StrideEnds strides[BATCH + 1];
   while (scan.at < size) {
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
-    if (gathered != 0) take_words<Kernel>(text, strides, gathered, max_length, take, context);
+    if (gathered != 0) take_words(text, strides, gathered, max_length, take, context);
   }
 }
 
