@@ -61,8 +61,10 @@ paired() {
 callgrind() {  # COPIES LETTERS PROGRAM OUT
   (cd "$work/$1" && valgrind --tool=callgrind --callgrind-out-file="$4" "$3" <"$work/$2" >/dev/null 2>&1)
 }
-peak_kb() {  # COPIES LETTERS PROGRAM
-  (cd "$work/$1" && /usr/bin/time -f %M "$3" <"$work/$2" 2>&1 >/dev/null | tail -n 1)
+peak_kb() {  # COPIES LETTERS PROGRAM: the median of seven runs
+  for _ in 1 2 3 4 5 6 7; do
+    (cd "$work/$1" && /usr/bin/time -f %M "$3" <"$work/$2" 2>&1 >/dev/null | tail -n 1)
+  done | sort -n | sed -n 4p
 }
 
 echo "Whole runs, paired on core $core: $rounds rounds of the floor (or \`wc -l liste.txt\`) then mots, 9 letters; the median of each, and the median of the rounds' ratios with its quartiles (the machine's noise)."

@@ -45,7 +45,6 @@ namespace {
 // above.
 struct PackedPool {
   bool fits = false;
-  std::size_t span = 0;  // the number of letters: no word tested is longer
   std::uint64_t full = 0;
   std::uint64_t guards = 0;
   std::array<std::uint64_t, 256> take{};  // what each byte of the text takes off
@@ -53,7 +52,6 @@ struct PackedPool {
 
 PackedPool pack(const LetterCounts& pool, std::size_t letter_count) {
   PackedPool packed;
-  packed.span = letter_count;
   const int width = std::bit_width(letter_count) + 1;
   const std::uint64_t guard = std::uint64_t{1} << (width - 1);
   packed.full = guard;  // the empty field, at the bottom
@@ -70,7 +68,6 @@ PackedPool pack(const LetterCounts& pool, std::size_t letter_count) {
     at += width;
   }
   for (int b = 0; b < 256; ++b) packed.take[b] = field[byte_rules::FOLDED[b]];
-  packed.take[0] = 0;  // no word holds a NUL: it stands for the bytes past a short word
   packed.fits = true;
   return packed;
 }
@@ -85,31 +82,6 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
     if ((left & packed.guards) != packed.guards) return false;
   }
   return true;
-}
-
-// For letters that spell words of at most SHORT_SPAN bytes: a word is taken
-// in two 64-bit loads, the bytes past it made NULs, which take nothing off,
-// and each of `span` bytes takes its part, with no branch, so that no
-// length of word is ever mispredicted. The text has the bytes to load: an
-// LF ends every word, and a stride of LFs the text.
-inline constexpr std::size_t SHORT_SPAN = 16;
-
-std::uint64_t first_bytes(const unsigned char* p, std::size_t count) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-  return count >= 8 ? bytes : bytes & ((std::uint64_t{1} << (8 * count)) - 1);
-}
-
-bool short_packed_form(const PackedPool& packed, const char* word, std::size_t length) {
-  const auto* p = reinterpret_cast<const unsigned char*>(word);
-  std::uint64_t bytes[2] = {first_bytes(p, length),
-                            first_bytes(p + 8, length > 8 ? length - 8 : 0)};
-  std::uint64_t left = packed.full;
-  for (std::size_t i = 0; i < packed.span; ++i) {
-    left -= packed.take[(bytes[i / 8] >> (8 * (i % 8))) & 0xFF];
-  }
-  return (left & packed.guards) == packed.guards;
 }
 
 // As a == b would, inline.
@@ -139,10 +111,7 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
     char* const bytes = const_cast<char*>(words[i].data);  // word_list's own text
     const Word word(bytes, words[i].length);
     if (search.packed.fits) {
-      const bool formed = search.packed.span <= SHORT_SPAN
-                              ? short_packed_form(search.packed, bytes, word.size())
-                              : packed_form(search.packed, bytes, word.size());
-      if (!formed) continue;
+      if (!packed_form(search.packed, bytes, word.size())) continue;
       byte_rules::fold_bytes(bytes, word.size());
     } else {
       byte_rules::fold_bytes(bytes, word.size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -132,6 +133,16 @@ const ListingCase LISTING_CASES[] = {
      {"a", "ab", "abc"},
      std::string(499, 'c') + "ab",
      "abc\nab\na\n"},
+    {"a word that runs through whole strides with no line end",
+     {"ab", std::string(200, 'a') + "b", "ba"},
+     std::string(250, 'a') + "b",
+     std::string(200, 'a') + "b\nab\nba\n"},
+    // A count that a word overdraws by far must not borrow from the next
+    // letter's: 31 letters, a once, and a word of 31 a's.
+    {"a letter drawn on far more often than it stands",
+     {std::string(31, 'a'), "ab"},
+     "a" + std::string(30, 'b'),
+     "ab\n"},
 };
 
 TEST_F(Search, ListsTheDistinctWordsLongestFirst) {
@@ -201,24 +212,55 @@ TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
   }
 }
 
+// Letters whose bytes stand in more high nibbles, each with low nibbles of
+// its own, than the lookup has classes: the classes past the last are merged
+// into it, which lets more words through to the counts, and no fewer.
+TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
+  std::string file;
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
+  }
+  const std::vector<std::string> words = reference_load(file).words;
+  std::string letters = "q";
+  for (int high = 0; high < 16; ++high) {
+    const int low = high == 0 ? 1 : high;  // 0x00 ends the letters
+    letters += static_cast<char>(high * 16 + low);
+    letters += static_cast<char>(high * 16 + (low + 5) % 16);
+  }
+  letters.erase(std::remove_if(
+                    letters.begin(), letters.end(),
+                    [](char c) { return std::string(" \t\n\v\f\r").find(c) != std::string::npos; }),
+                letters.end());
+  reset();
+  ASSERT_GT(load_list(file), 0);
+  find_words(letters.c_str());
+  const std::vector<std::string> found(found_words.begin(), found_words.end());
+  EXPECT_EQ(found, reference_search(words, letters));
+  EXPECT_GT(found.size(), 16u);
+}
+
 // Random lists over a small alphabet, so that many words pass, checked against
 // the straightforward search: the same words, each once, in the same order.
+// Over the second alphabet, letters of up to 28 bytes and 14 kinds often
+// have counts too many to pack in one word.
 TEST_F(Search, FindsWhatTheStraightforwardSearchFinds) {
   std::mt19937 random(20261222);
-  const std::string alphabet = "aaeeinrst\xC9-";  // words hold no byte that folds
-  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
-  std::uniform_int_distribution<std::size_t> word_length(1, 9);
-  std::uniform_int_distribution<std::size_t> letters_length(0, 14);
-  for (int round = 0; round < 300; ++round) {
-    std::vector<std::string> words(40);
-    for (std::string& word : words) {
-      for (std::size_t n = word_length(random); n > 0; --n) word += alphabet[letter(random)];
-    }
-    std::string letters;
-    for (std::size_t n = letters_length(random); n > 0; --n) letters += alphabet[letter(random)];
+  for (const std::string& alphabet : {"aaeeinrst\xC9-"s, "abcdefghijklmn"s}) {  // nothing folds
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> word_length(1, 9);
+    std::uniform_int_distribution<std::size_t> letters_length(0, 2 * alphabet.size());
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::string> words(40);
+      for (std::string& word : words) {
+        for (std::size_t n = word_length(random); n > 0; --n) word += alphabet[letter(random)];
+      }
+      std::string letters;
+      for (std::size_t n = letters_length(random); n > 0; --n) letters += alphabet[letter(random)];
 
-    const std::string expected = reference_listing(reference_search(words, letters), 1000);
-    ASSERT_EQ(listing(words, letters, 1000), expected) << "letters " << letters;
+      const std::string expected = reference_listing(reference_search(words, letters), 1000);
+      ASSERT_EQ(listing(words, letters, 1000), expected) << "letters " << letters;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 #include "text/byte_rules.h"
 #include "text/kernels.h"
 #include "text/marks.h"
@@ -48,7 +50,10 @@ struct Avx2Kernel {
     }
     const __m256i limit = bytes(byte_rules::LAST_CANDIDATE);
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
-    return {mask(ends[0], ends[1]), mask(ends[2], ends[3]), _mm256_testz_si256(low, low) != 0};
+    const std::uint64_t first = mask(ends[0], ends[1]);
+    const std::uint64_t second = mask(ends[2], ends[3]);
+    return {first, second, std::popcount(first) + std::popcount(second),
+            _mm256_testz_si256(low, low) != 0};
   }
 
   [[MOTS_AVX2_TARGET]] static __m256i special_half(__m256i x) {

@@ -52,7 +52,9 @@ struct PortableKernel {
   static LinePair mark_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) low |= low_bytes(load(p + i));
-    return {line_ends(p), line_ends(p + STRIDE), low == 0};
+    const std::uint64_t first = line_ends(p);
+    const std::uint64_t second = line_ends(p + STRIDE);
+    return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
   static std::uint64_t special(const char* p) {

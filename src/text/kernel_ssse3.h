@@ -40,19 +40,25 @@ struct Ssse3Kernel {
 
   // LFs count as bytes over LAST_CANDIDATE, so that one minimum over the
   // eight loads shows a pair of strides that holds nothing else up to it.
+  // The LFs are counted as bytes of -1 summed up, since a processor with
+  // SSSE3 may lack POPCNT.
   [[gnu::target("ssse3")]] static LinePair mark_pair(const char* p) {
     __m128i ends[2][4];
     __m128i least = bytes(0xFF);
+    __m128i counts = _mm_setzero_si128();
     for (int stride = 0; stride < 2; ++stride) {
       for (int group = 0; group < 4; ++group) {
         const __m128i x = load(p + 64 * stride + 16 * group);
         ends[stride][group] = _mm_cmpeq_epi8(x, bytes('\n'));
         least = _mm_min_epu8(least, _mm_or_si128(x, ends[stride][group]));
+        counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
     }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
     const __m128i limit = bytes(byte_rules::LAST_CANDIDATE);
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
-    return {mask(ends[0]), mask(ends[1]), _mm_movemask_epi8(low) == 0};
+    return {mask(ends[0]), mask(ends[1]), line_ends, _mm_movemask_epi8(low) == 0};
   }
 
   [[gnu::target("ssse3")]] static std::uint64_t special(const char* p) {

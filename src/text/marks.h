@@ -10,6 +10,7 @@ namespace text {
 struct LinePair {
   std::uint64_t first_ends;   // the LFs of the first stride
   std::uint64_t second_ends;  // and of the second
+  int line_ends;              // how many LFs the two hold
   // No byte up to byte_rules::LAST_CANDIDATE but LFs: none of the slow way.
   // When false, there may be some.
   bool plain;

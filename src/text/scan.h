@@ -86,7 +86,7 @@ template <typename Kernel>
       break;
     }
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
-    count += std::popcount(pair.first_ends) + std::popcount(pair.second_ends);
+    count += pair.line_ends;
   }
   if (to - at > STRIDE) {
     const std::uint64_t ends = Kernel::line_ends(text + at);
