@@ -1,14 +1,15 @@
 // Implementation details: the list is read in binary mode straight into the
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
 // pipe or a FIFO, what has come), and each read is handed at once to the
-// kernel of src/text, which counts its lines, writes their marks and settles
-// the rare lines that need it; words are folded when first looked at. The
+// kernel of src/text, which counts its lines, writes their marks (in one
+// write) and settles the rare lines that need it; words are folded when
+// first looked at. The
 // text-mode rules (CR LF ends a line like LF, a lone CR stays, the first 0x1A
 // ends the text) are applied there, so that a list reads alike everywhere.
 // Nothing is copied out and no table is kept beside the text.
 //
 // This file holds the storage and the reading of the file; the byte rules
-// are in src/text/byte_rules.h.
+// and the entry rules are in src/text/byte_rules.h and src/text/entry.h.
 #include "word_list.h"
 
 #include <algorithm>

@@ -1,10 +1,12 @@
 // Implementation details: the letters are counted once per search. The text
 // of the list is walked a stride at a time by the kernel of src/text, which
 // passes over every word that holds a byte not among the letters with no work
-// per word; the few words left draw on the counts byte by byte, stop at the
-// first byte they can't draw, and put back what they drew. A word longer than
-// the letters is not tested, so a search costs about the same whatever the
-// number of letters.
+// per word; the few words left are tested as they stand in the text, against
+// the letter counts packed in one 64-bit word when they fit (can_form and the
+// plain counts otherwise), and only the words found are folded in place. A
+// word longer than the letters is not tested, so a search costs about the
+// same whatever the number of letters. found_words takes each word found with
+// a hint, the place behind the last word found of its length.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"

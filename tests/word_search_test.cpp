@@ -133,8 +133,9 @@ const ListingCase LISTING_CASES[] = {
      {"a", "ab", "abc"},
      std::string(499, 'c') + "ab",
      "abc\nab\na\n"},
+    // First in the list, so that no stride before it holds an LF either.
     {"a word that runs through whole strides with no line end",
-     {"ab", std::string(200, 'a') + "b", "ba"},
+     {std::string(200, 'a') + "b", "ab", "ba"},
      std::string(250, 'a') + "b",
      std::string(200, 'a') + "b\nab\nba\n"},
     // A count that a word overdraws by far must not borrow from the next
@@ -214,7 +215,9 @@ TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
 
 // Letters whose bytes stand in more high nibbles, each with low nibbles of
 // its own, than the lookup has classes: the classes past the last are merged
-// into it, which lets more words through to the counts, and no fewer.
+// into it, which lets more words through to the counts, and no fewer. With
+// one byte from each of ten high nibbles the counts are packed in one word;
+// with two from each of sixteen they are not.
 TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
   std::string file;
   for (int value = 1; value < 256; ++value) {
@@ -222,22 +225,25 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
     if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
   }
   const std::vector<std::string> words = reference_load(file).words;
-  std::string letters = "q";
-  for (int high = 0; high < 16; ++high) {
-    const int low = high == 0 ? 1 : high;  // 0x00 ends the letters
-    letters += static_cast<char>(high * 16 + low);
-    letters += static_cast<char>(high * 16 + (low + 5) % 16);
+  for (const int bytes_per_high_nibble : {1, 2}) {
+    std::string letters = "q";
+    for (int high = bytes_per_high_nibble == 1 ? 6 : 0; high < 16; ++high) {
+      const int low = high == 0 ? 1 : high;  // 0x00 ends the letters
+      letters += static_cast<char>(high * 16 + low);
+      if (bytes_per_high_nibble == 2) letters += static_cast<char>(high * 16 + (low + 5) % 16);
+    }
+    letters.erase(std::remove_if(letters.begin(), letters.end(),
+                                 [](char c) {
+                                   return std::string(" \t\n\v\f\r").find(c) != std::string::npos;
+                                 }),
+                  letters.end());
+    reset();
+    ASSERT_GT(load_list(file), 0);
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, reference_search(words, letters)) << bytes_per_high_nibble << " a nibble";
+    EXPECT_GE(found.size(), 8u);
   }
-  letters.erase(std::remove_if(
-                    letters.begin(), letters.end(),
-                    [](char c) { return std::string(" \t\n\v\f\r").find(c) != std::string::npos; }),
-                letters.end());
-  reset();
-  ASSERT_GT(load_list(file), 0);
-  find_words(letters.c_str());
-  const std::vector<std::string> found(found_words.begin(), found_words.end());
-  EXPECT_EQ(found, reference_search(words, letters));
-  EXPECT_GT(found.size(), 16u);
 }
 
 // Random lists over a small alphabet, so that many words pass, checked against
