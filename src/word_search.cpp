@@ -11,10 +11,11 @@
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
-#include <vector>
+#include <memory>
 
 #include "text/byte_rules.h"
 #include "text/kernels.h"
@@ -102,7 +103,7 @@ struct Search {
   // goes: behind the last one found, since lists run in alphabetical order.
   // A word found again, as in a list that holds it many times, is then
   // mostly met right there.
-  std::vector<std::set<Word, LongerFirst>::iterator> next_of_length;
+  std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
 };
 
 // Words no longer than the letters, whose bytes all fold to letters: found
@@ -131,7 +132,9 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
   Search search{count_letters(letters), {}, {}};
-  search.next_of_length.assign(letter_count + 1, found_words.end());
+  search.next_of_length =
+      std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
+  std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool, letter_count);
   // The text's bytes are tested by what they fold to.
   std::array<bool, 256> among{};
