@@ -186,23 +186,34 @@ TEST_F(Search, FindsLoadedWordsByTheirFoldedLetters) {
   }
 }
 
+// A list of one word for each byte that a word may hold: "q" and the byte.
+std::string one_word_a_byte() {
+  std::string file;
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
+  }
+  return file;
+}
+
+// The bytes that letters typed at the prompt can't hold: NUL and white space.
+bool ends_the_letters(char b) {
+  return b == '\0' || std::string(" \t\n\v\f\r").find(b) != std::string::npos;
+}
+
 // Which bytes are among the letters, for every byte value: the letters hold
 // the bytes of one high nibble, and the words of the list, one for each byte
 // that a word may hold, are found exactly when that byte (once folded) is
 // among them. A lookup that took a byte for another of its low nibble would
 // find or miss the wrong words.
 TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
-  std::string file;
-  for (int value = 1; value < 256; ++value) {
-    const char b = static_cast<char>(value);
-    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
-  }
+  const std::string file = one_word_a_byte();
   const std::vector<std::string> words = reference_load(file).words;
   for (int high = 0; high < 16; ++high) {
     std::string letters = "q";
     for (int low = 0; low < 16; ++low) {
       const char b = static_cast<char>(high * 16 + low);
-      if (b != '\0' && std::string(" \t\n\v\f\r").find(b) == std::string::npos) letters += b;
+      if (!ends_the_letters(b)) letters += b;
     }
     reset();
     ASSERT_GT(load_list(file), 0);
@@ -219,11 +230,7 @@ TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
 // one byte from each of ten high nibbles the counts are packed in one word;
 // with two from each of sixteen they are not.
 TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
-  std::string file;
-  for (int value = 1; value < 256; ++value) {
-    const char b = static_cast<char>(value);
-    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
-  }
+  const std::string file = one_word_a_byte();
   const std::vector<std::string> words = reference_load(file).words;
   for (const int bytes_per_high_nibble : {1, 2}) {
     std::string letters = "q";
@@ -232,11 +239,7 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
       letters += static_cast<char>(high * 16 + low);
       if (bytes_per_high_nibble == 2) letters += static_cast<char>(high * 16 + (low + 5) % 16);
     }
-    letters.erase(std::remove_if(letters.begin(), letters.end(),
-                                 [](char c) {
-                                   return std::string(" \t\n\v\f\r").find(c) != std::string::npos;
-                                 }),
-                  letters.end());
+    letters.erase(std::remove_if(letters.begin(), letters.end(), ends_the_letters), letters.end());
     reset();
     ASSERT_GT(load_list(file), 0);
     find_words(letters.c_str());

@@ -232,11 +232,12 @@ inline constexpr std::size_t WORDS = 512;
     i += next;
     stride += next;
     ends = next ? stride->ends : ends;
-    if (count == WORDS || i == gathered) {
-      if (count != 0) take(words, count, context);
+    if (count == WORDS) {
+      take(words, count, context);
       count = 0;
     }
   }
+  if (count != 0) take(words, count, context);
 }
 
 template <typename Kernel>
