@@ -1,6 +1,6 @@
 // Prints the name of the kernel that the tool picks on this processor.
 #include <cstdio>
 
-#include "text/kernels.h"
+#include "text/implementation.h"
 
-int main() { std::puts(text::kernel().name); }
+int main() { std::puts(text::implementation().name); }

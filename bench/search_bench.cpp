@@ -57,7 +57,9 @@ void BM_FindWords_499Letters(benchmark::State& state) { search(state, MANY_LETTE
 
 void straightforward(benchmark::State& state, const std::string& letters) {
   if (!load_once()) state.SkipWithError("no list file");
-  for (auto _ : state) benchmark::DoNotOptimize(reference_search(word_list, letters).size());
+  std::vector<std::string> words;
+  for (const Word word : word_list) words.push_back(fold_word(word));
+  for (auto _ : state) benchmark::DoNotOptimize(reference_search(words, letters).size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(word_list.text_size()));
 }

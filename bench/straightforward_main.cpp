@@ -3,6 +3,7 @@
 // listing, but for each word a copy of the letters scanned once per byte.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "reference_search.h"
 #include "word_list.h"
@@ -18,7 +19,9 @@ int main() {
   std::printf("\n%lld mots recenses.\nentrez les lettres donnees : ", count);
   char letters[500] = "";
   if (std::scanf("%499s", letters) != 1) letters[0] = '\0';
-  const std::vector<std::string> found = reference_search(word_list, letters);
+  std::vector<std::string> words;
+  for (const Word word : word_list) words.push_back(fold_word(word));
+  const std::vector<std::string> found = reference_search(words, letters);
   if (found.empty()) std::fputs("pas de mots...\n", stdout);
   for (std::size_t i = 0; i < found.size() && i < MAX_LISTED; ++i) std::puts(found[i].c_str());
   return 0;

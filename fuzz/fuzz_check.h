@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/kernels.h"
+#include "text/implementation.h"
 
 inline void check(bool holds, const char* what) {
   if (holds) return;
@@ -18,9 +18,9 @@ inline void check(bool holds, const char* what) {
 // twice and this one never.
 extern "C" inline int LLVMFuzzerInitialize(int*, char***) {
 #ifdef MOTS_FUZZED_KERNEL
-  if (std::strcmp(text::kernel().name, MOTS_FUZZED_KERNEL) != 0) {
+  if (std::strcmp(text::implementation().name, MOTS_FUZZED_KERNEL) != 0) {
     std::fprintf(stderr, "built for the %s kernel, runs on %s\n", MOTS_FUZZED_KERNEL,
-                 text::kernel().name);
+                 text::implementation().name);
     std::exit(1);
   }
 #endif

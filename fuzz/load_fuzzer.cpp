@@ -10,19 +10,6 @@
 #include "reference_load.h"
 #include "word_list.h"
 
-namespace {
-
-// Lines as the loader counts them: up to the first 0x1A, each LF ends one,
-// and bytes after the last LF make one more.
-long long count_lines(const std::string& file) {
-  const std::string text = file.substr(0, file.find('\x1A'));
-  long long lines = 0;
-  for (const char c : text) lines += c == '\n';
-  return lines + (!text.empty() && text.back() != '\n');
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
   std::FILE* list = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
@@ -32,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long count = load_word_list(list, marks);
   std::fclose(list);
 
-  check(count == count_lines(file), "the count is the number of lines");
   const ReferenceList expected = reference_load(file);
   check(count == expected.count, "the count agrees with the line-by-line reading");
   std::size_t i = 0;
   for (const Word word : word_list) {
     check(!word.empty() && word.size() <= MAX_WORD_LENGTH, "a word has 1 to 4999 bytes");
-    check(word.find_first_of(std::string(" '.!\r\n\0", 7)) == Word::npos,
-          "a word holds no blank, apostrophe, period, exclamation mark, CR, LF or NUL");
-    check(i < expected.words.size() && word == expected.words[i], "each word is its line, folded");
+    check(word.find_first_of(ENDS_OR_REJECTS_A_WORD) == Word::npos,
+          "a word holds no blank, apostrophe, period, exclamation mark, CR, LF, NUL or 0x1A");
+    check(i < expected.words.size() && fold_word(word) == expected.words[i],
+          "each word is its line, folded");
     ++i;
   }
   check(i == expected.words.size(), "no line's word is missing");

@@ -1,7 +1,9 @@
 // Fuzzes the search: the input's first byte says how many of the next bytes
 // are the letters, the rest is a list file. The words found must be exactly
 // those that the straightforward letter-pool test accepts, each once, longer
-// first and then by bytes, and the listing must be their first fifteen.
+// first and then by bytes, and the listing must be their first fifteen. What
+// must be found is worked out from the list's bytes by the tests' own
+// reference, not from word_list, which the search changes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "reference_load.h"
 #include "reference_search.h"
 #include "word_list.h"
 #include "word_search.h"
@@ -31,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(list);
   find_words(letters.c_str());
 
-  const std::vector<std::string> expected = reference_search(word_list, letters);
+  const std::vector<std::string> expected = reference_search(reference_load(file).words, letters);
   check(found_words.size() == expected.size(), "as many words found as the plain test accepts");
   std::size_t i = 0;
   for (const Word word : found_words) {

@@ -1,12 +1,12 @@
 // Implementation details: the list is read in binary mode straight into the
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
 // pipe or a FIFO, what has come), and each read is handed at once to the
-// kernel of src/text, which counts its lines, writes their marks (in one
-// write) and settles the rare lines that need it; words are folded when
-// first looked at. The
-// text-mode rules (CR LF ends a line like LF, a lone CR stays, the first 0x1A
-// ends the text) are applied there, so that a list reads alike everywhere.
-// Nothing is copied out and no table is kept beside the text.
+// loader's routine of src/text, which counts its lines and settles the rare
+// lines that need it; the marks that the read's lines are due then go out
+// in one write. Nothing is folded here: the search folds the words it finds.
+// The text-mode rules (CR LF ends a line like LF, a lone CR stays, the first
+// 0x1A ends the text) are applied there, so that a list reads alike
+// everywhere. Nothing is copied out and no table is kept beside the text.
 //
 // This file holds the storage and the reading of the file; the byte rules
 // and the entry rules are in src/text/byte_rules.h and src/text/entry.h.
@@ -19,7 +19,7 @@
 #include <new>
 
 #include "text/byte_rules.h"
-#include "text/kernels.h"
+#include "text/implementation.h"
 
 #ifdef MOTS_HUGE_PAGES
 #include <sys/mman.h>
@@ -56,11 +56,16 @@ void* allocate_block(std::size_t size) {
 void WordList::Iterator::find_word() {
   while (at_ != end_ && byte_rules::is_separator(static_cast<unsigned char>(*at_))) ++at_;
   length_ = 0;
-  for (; at_ + length_ != end_; ++length_) {
-    const auto byte = static_cast<unsigned char>(at_[length_]);
-    if (byte_rules::is_separator(byte)) break;
-    at_[length_] = static_cast<char>(byte_rules::FOLDED[byte]);
+  while (at_ + length_ != end_ &&
+         !byte_rules::is_separator(static_cast<unsigned char>(at_[length_]))) {
+    ++length_;
   }
+}
+
+std::string fold_word(Word word) {
+  std::string folded(word);
+  byte_rules::fold_bytes(folded.data(), folded.size());
+  return folded;
 }
 
 WordList::~WordList() { std::free(text_); }
@@ -94,7 +99,9 @@ void WordList::append(Word word) {
 }
 
 int normalize_entry(char* entry, std::size_t length, std::size_t& word_length) {
-  return text::fold_entry(entry, length, word_length);
+  if (text::find_word(entry, length, word_length) != 0) return 1;
+  byte_rules::fold_bytes(entry, word_length);
+  return 0;
 }
 
 namespace {
@@ -115,8 +122,9 @@ std::size_t known_size(std::FILE* file) {
 #endif
 }
 
-// Room for the whole of a file of known size and one read more, so that the
-// list is read with no copy; a pipe or a FIFO grows its room as it comes.
+// Room for the whole of a file of known size, and a little more for the
+// read that finds its end, so that the list is read with no copy; a pipe or
+// a FIFO grows its room as it comes.
 void reserve_for_file(std::FILE* file) {
   const std::size_t size = known_size(file);
   word_list.reserve(word_list.text_size() + (size != 0 ? size + 4096 : 4 * READ_BLOCK_SIZE));
@@ -142,6 +150,21 @@ std::ptrdiff_t read_some(std::FILE* list, char* out, std::size_t size) {
   return got == 0 && std::ferror(list) ? -1 : static_cast<std::ptrdiff_t>(got);
 }
 
+// Writes the marks that `lines` lines are due, one for the 1st line and
+// every PROGRESS_EVERY after, beyond the `written` ones, in one write: on a
+// terminal, each write is a system call.
+void write_due_marks(long long lines, long long& written, std::FILE* marks) {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
+  const long long due = (lines + PROGRESS_EVERY - 1) / PROGRESS_EVERY;
+  while (written < due) {
+    const auto now = static_cast<std::size_t>(std::min<long long>(due - written, sizeof DOTS - 1));
+    std::fwrite(DOTS, 1, now, marks);
+    written += static_cast<long long>(now);
+  }
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -159,10 +182,10 @@ long long load_word_list(const char* path, std::FILE* marks) {
 
 long long load_word_list(std::FILE* list, std::FILE* marks) {
   reserve_for_file(list);
-  const text::Kernel& kernel = text::kernel();
+  const text::Implementation& implementation = text::implementation();
   text::LineState state;
   state.line_start = word_list.text_size();
-  state.marks_out = marks;
+  long long marks_written = 0;
   bool at_start = true;
   for (;;) {
     // The room grows only for a list that outgrows its reserve.
@@ -176,12 +199,15 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
     const std::size_t from = word_list.text_size();
     const std::size_t to = from + static_cast<std::size_t>(got);
     word_list.set_text_size(to);
-    const std::size_t end_of_text = kernel.count_lines(word_list.data(), from, to, state);
+    const std::size_t end_of_text = implementation.count_lines(word_list.data(), from, to, state);
+    // The marks of what this read brought, which is what has come of a FIFO.
+    write_due_marks(state.count, marks_written, marks);
     if (end_of_text != text::NO_END_OF_TEXT) {
       word_list.set_text_size(end_of_text);
       break;
     }
   }
   word_list.set_text_size(text::end_last_line(word_list.data(), word_list.text_size(), state));
+  write_due_marks(state.count, marks_written, marks);
   return state.count;
 }

@@ -4,34 +4,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "text/entry.h"
+#include "text/lines.h"
 
 // One folded entry of the list: never empty, no NUL, no blank, apostrophe,
 // period or exclamation mark, at most MAX_WORD_LENGTH bytes.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";
-inline constexpr std::size_t LINE_BUFFER_SIZE = text::LINE_BUFFER_SIZE;
 // The longest line that is stored; a longer one is counted and dropped.
 inline constexpr std::size_t MAX_WORD_LENGTH = text::MAX_WORD_LENGTH;
-inline constexpr int PROGRESS_EVERY = text::PROGRESS_EVERY;
+// A progress mark is written for the 1st line and every PROGRESS_EVERY after.
+inline constexpr int PROGRESS_EVERY = 100;
 // The loader reads the list this many bytes at a time.
 inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, in the text of the list itself: the list is
 // read into one block, and each word ends at an LF written there (see
-// src/text/kernels.h). The loader does not fold them: a word is folded in
-// place the first time it is looked at, by the search (only the words that
-// may pass), or by walking the list with begin() and end(), which fold each
-// word they come to and so are not const. Words stay valid until clear();
-// duplicates are kept.
+// src/text/lines.h). Folding follows one rule: the loader folds nothing, the
+// search folds in place the words that it finds, and a walk of the list
+// gives the words as they stand (fold_word folds a copy). Words stay valid
+// until clear(); duplicates are kept.
 class WordList {
  public:
   class Iterator {
    public:
-    Iterator(char* at, char* end) : at_(at), end_(end) { find_word(); }
+    Iterator(const char* at, const char* end) : at_(at), end_(end) { find_word(); }
     Word operator*() const { return {at_, length_}; }
     Iterator& operator++() {
       at_ += length_;
@@ -42,8 +43,8 @@ class WordList {
 
    private:
     void find_word();
-    char* at_;
-    char* end_;
+    const char* at_;
+    const char* end_;
     std::size_t length_ = 0;
   };
 
@@ -52,9 +53,9 @@ class WordList {
   WordList& operator=(const WordList&) = delete;
   ~WordList();
 
-  // Walking the words folds them.
-  Iterator begin() { return {text_, text_ + size_}; }
-  Iterator end() { return {text_ + size_, text_ + size_}; }
+  // The words as they stand in the text.
+  Iterator begin() const { return {text_, text_ + size_}; }
+  Iterator end() const { return {text_ + size_, text_ + size_}; }
 
   // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL or LF).
   // Throws std::bad_alloc when memory runs out.
@@ -79,7 +80,7 @@ class WordList {
   void set_text_size(std::size_t size);
   char* data() { return text_; }
 
-  static constexpr std::size_t SLACK = 64 + 1;
+  static constexpr std::size_t SLACK = text::TEXT_SLACK;
 
  private:
   char* text_ = nullptr;
@@ -89,6 +90,10 @@ class WordList {
 
 // Every word kept from the list file, in file order.
 extern WordList word_list;
+
+// What `word` is once folded: capital letters A to Z small, accented small
+// letters their base letter, other bytes as they are.
+std::string fold_word(Word word);
 
 // Folds one entry of `length` bytes in place: capital letters A to Z become
 // small, accented small letters become their base letter, other bytes stay.

@@ -17,7 +17,8 @@
 #include <memory>
 
 #include "text/byte_rules.h"
-#include "text/kernels.h"
+#include "text/candidates.h"
+#include "text/implementation.h"
 
 std::set<Word, LongerFirst> found_words;
 
@@ -110,7 +111,7 @@ struct Search {
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
   for (std::size_t i = 0; i < count; ++i) {
-    char* const bytes = const_cast<char*>(words[i].data);  // word_list's own text
+    char* const bytes = words[i].data;  // word_list's own text
     const Word word(bytes, words[i].length);
     if (search.packed.fits) {
       if (!packed_form(search.packed, bytes, word.size())) continue;
@@ -139,8 +140,8 @@ void find_words(const char* letters) {
   std::array<bool, 256> among{};
   for (int b = 0; b < 256; ++b) among[b] = search.pool[byte_rules::FOLDED[b]] != 0;
   const text::LetterSet set = text::make_letter_set(among);
-  text::kernel().find_candidates(word_list.data(), word_list.text_size(), set, letter_count,
-                                 test_words, &search);
+  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, letter_count,
+                                         test_words, &search);
 }
 
 void print_results(int max_count) { print_results(max_count, stdout); }

@@ -8,6 +8,11 @@
 
 #include "word_list.h"
 
+// The bytes that no stored word holds: those that end a line's word (LF, CR,
+// NUL), reject it (blank, apostrophe, period, exclamation mark) or end the
+// text (0x1A).
+inline const std::string ENDS_OR_REJECTS_A_WORD("\n\r\0\x1A '.!", 8);
+
 // What folding makes of a byte: A to Z become small, the accented small
 // letters of French lose their accent, every other byte stays as it is.
 inline char folded_by_hand(char b) {

@@ -17,10 +17,10 @@ inline bool reference_can_form(std::string_view word, std::string letters) {
   return true;
 }
 
-// The distinct words that `letters` spell, longer first, then by bytes.
-// `words` may be word_list, whose walk folds it, and so is not const.
-template <typename Words>
-std::vector<std::string> reference_search(Words&& words, const std::string& letters) {
+// The distinct words among `words`, taken as they are, that `letters` spell,
+// longer first, then by bytes.
+inline std::vector<std::string> reference_search(const std::vector<std::string>& words,
+                                                 const std::string& letters) {
   const auto longer_first = [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() > b.size() : a < b;
   };

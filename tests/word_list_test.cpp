@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,21 +17,49 @@
 
 #include "reference_load.h"
 #include "temp_dir.h"
-#include "text/kernels.h"
+#include "text/implementation.h"
 
 using namespace std::string_literals;
 
 namespace {
 
+#if defined(__x86_64__) && !defined(MOTS_TESTED_KERNEL)
+// What the processor says it has, asked with CPUID itself: the AVX2 kernel
+// needs AVX2 with the system's saving of its registers, BMI, BMI2 and
+// POPCNT; the SSSE3 kernel SSSE3 alone.
+bool ymm_registers_saved() {
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & 6) == 6;
+}
+
+const char* best_kernel_by_cpuid() {
+  unsigned eax, ebx, ecx, edx;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return "portable";
+  const bool ssse3 = (ecx >> 9 & 1) != 0;
+  const bool popcnt = (ecx >> 23 & 1) != 0;
+  // AVX (bit 28), and XGETBV only where OSXSAVE (bit 27) says it may be used.
+  const bool ymm_saved = (ecx >> 28 & 1) != 0 && (ecx >> 27 & 1) != 0 && ymm_registers_saved();
+  unsigned leaf7_ebx = 0;
+  if (__get_cpuid_count(7, 0, &eax, &leaf7_ebx, &ecx, &edx) == 0) leaf7_ebx = 0;
+  const bool avx2 = (leaf7_ebx >> 5 & 1) != 0;
+  const bool bmi = (leaf7_ebx >> 3 & 1) != 0;
+  const bool bmi2 = (leaf7_ebx >> 8 & 1) != 0;
+  if (avx2 && ymm_saved && bmi && bmi2 && popcnt) return "avx2";
+  return ssse3 ? "ssse3" : "portable";
+}
+#endif
+
 // Each build of these tests runs on the kernel it is named for: the portable
-// one, the SSSE3 one, or the best that the processor has.
+// one, the SSSE3 one, or the best that the processor has (also under
+// qemu-user's models of older processors).
 TEST(KernelChoice, TheTestsRunOnTheKernelTheyAreBuiltFor) {
 #ifdef MOTS_TESTED_KERNEL
-  EXPECT_STREQ(text::kernel().name, MOTS_TESTED_KERNEL);
+  EXPECT_STREQ(text::implementation().name, MOTS_TESTED_KERNEL);
 #elif defined(__x86_64__)
-  EXPECT_STREQ(text::kernel().name, __builtin_cpu_supports("avx2") ? "avx2" : "ssse3");
+  EXPECT_STREQ(text::implementation().name, best_kernel_by_cpuid());
 #else
-  EXPECT_STREQ(text::kernel().name, "portable");
+  EXPECT_STREQ(text::implementation().name, "portable");
 #endif
 }
 
@@ -113,7 +145,7 @@ std::string marks_for(long long lines) {
 
 std::vector<std::string> stored_words() {
   std::vector<std::string> words;
-  for (const Word word : word_list) words.emplace_back(word);
+  for (const Word word : word_list) words.push_back(fold_word(word));
   return words;
 }
 
@@ -381,15 +413,13 @@ TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
 }
 
 // Every byte value that a word may hold, at every position of words of 1 to
-// 40 bytes (every offset of the sixteen-byte groups that words are folded
-// in), through the loader itself.
+// 40 bytes, through the loader itself.
 TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
-  const std::string not_in_words = "\0\n\r\x1A '.!"s;  // they end or reject an entry
   std::string file;
   std::vector<std::string> expected;
   for (int value = 1; value < 256; ++value) {
     const char b = static_cast<char>(value);
-    if (not_in_words.find(b) != std::string::npos) continue;
+    if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
     for (std::size_t length = 1; length <= 40; ++length) {
       for (std::size_t at = 0; at < length; ++at) {
         std::string word(length, 'Q');

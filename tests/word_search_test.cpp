@@ -191,7 +191,7 @@ std::string one_word_a_byte() {
   std::string file;
   for (int value = 1; value < 256; ++value) {
     const char b = static_cast<char>(value);
-    if (std::string("\n\r\x1A '.!").find(b) == std::string::npos) file += "q"s + b + '\n';
+    if (ENDS_OR_REJECTS_A_WORD.find(b) == std::string::npos) file += "q"s + b + '\n';
   }
   return file;
 }

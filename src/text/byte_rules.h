@@ -67,18 +67,22 @@ constexpr bool folding_keeps_the_structure() {
 static_assert(folding_keeps_the_structure());
 
 // For vector code, the bytes that may end a line's word or reject it, with
-// the LF, are those up to LAST_CANDIDATE: a kernel sees with one unsigned
+// the LF, are those up to HIGHEST_SPECIAL: a kernel sees with one unsigned
 // minimum that a run of bytes holds none of them but LFs, and only where it
 // does looks the bytes up exactly.
-constexpr unsigned char last_candidate() {
-  unsigned char last = '\n';
+constexpr unsigned char highest_special() {
+  unsigned char highest = '\n';
   for (int b = 0; b < 256; ++b) {
-    if (is_special(static_cast<unsigned char>(b))) last = static_cast<unsigned char>(b);
+    if (is_special(static_cast<unsigned char>(b))) highest = static_cast<unsigned char>(b);
   }
-  return last;
+  return highest;
 }
-inline constexpr unsigned char LAST_CANDIDATE = last_candidate();
-static_assert(LAST_CANDIDATE < 0x80);
+inline constexpr unsigned char HIGHEST_SPECIAL = highest_special();
+
+// No byte from 0x80 on is special: the vector kernels' nibble lookups take
+// the low nibble's entry straight from the byte, and a shuffle gives 0 for
+// a byte from 0x80 on, which is right only while this holds.
+constexpr bool no_special_byte_from_0x80() { return HIGHEST_SPECIAL < 0x80; }
 
 // For vector code, the bytes of the slow way looked up by nibbles: entry
 // b & 15 of `low` and entry b >> 4 of `high` share a bit exactly when b is

@@ -8,8 +8,8 @@
 #include <bit>
 
 #include "text/byte_rules.h"
-#include "text/kernels.h"
-#include "text/marks.h"
+#include "text/candidates.h"
+#include "text/stride_bits.h"
 
 #define MOTS_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
 
@@ -38,9 +38,9 @@ struct Avx2Kernel {
                 _mm256_cmpeq_epi8(load(p + 32), bytes('\n')));
   }
 
-  // LFs count as bytes over LAST_CANDIDATE, so that one minimum over the
+  // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // four loads shows a pair of strides that holds nothing else up to it.
-  [[MOTS_AVX2_TARGET]] static LinePair mark_pair(const char* p) {
+  [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
     __m256i least = bytes(0xFF);
     for (int i = 0; i < 4; ++i) {
@@ -48,7 +48,7 @@ struct Avx2Kernel {
       ends[i] = _mm256_cmpeq_epi8(x, bytes('\n'));
       least = _mm256_min_epu8(least, _mm256_or_si256(x, ends[i]));
     }
-    const __m256i limit = bytes(byte_rules::LAST_CANDIDATE);
+    const __m256i limit = bytes(byte_rules::HIGHEST_SPECIAL);
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0], ends[1]);
     const std::uint64_t second = mask(ends[2], ends[3]);
@@ -59,12 +59,13 @@ struct Avx2Kernel {
   [[MOTS_AVX2_TARGET]] static __m256i special_half(__m256i x) {
     // The low nibble's entry straight from x: bytes from 0x80 on select 0,
     // and none of them is special.
+    static_assert(byte_rules::no_special_byte_from_0x80());
     const __m256i low = _mm256_shuffle_epi8(table(byte_rules::SPECIAL_NIBBLES.low.data()), x);
     const __m256i high =
         _mm256_shuffle_epi8(table(byte_rules::SPECIAL_NIBBLES.high.data()), high_nibbles(x));
     return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
   }
-  [[MOTS_AVX2_TARGET]] static std::uint64_t special(const char* p) {
+  [[MOTS_AVX2_TARGET]] static std::uint64_t special_bytes(const char* p) {
     return ~mask(special_half(load(p)), special_half(load(p + 32)));
   }
 
@@ -76,7 +77,7 @@ struct Avx2Kernel {
     return {table(letters.low.data()), table(letters.high.data())};
   }
 
-  [[MOTS_AVX2_TARGET]] static WordMarks mark_words(const char* p, const Tables& tables) {
+  [[MOTS_AVX2_TARGET]] static WordBits word_bits(const char* p, const Tables& tables) {
     __m256i classes[2];
     for (int half = 0; half < 2; ++half) {
       const __m256i x = load(p + 32 * half);

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "text/byte_rules.h"
-#include "text/kernels.h"
-#include "text/marks.h"
+#include "text/candidates.h"
+#include "text/stride_bits.h"
 
 namespace text {
 
@@ -29,7 +29,7 @@ struct PortableKernel {
     const std::uint64_t x = word ^ (ONES * b);
     return ~(((x & ~HIGH) + ~HIGH) | x) & HIGH;
   }
-  // The high bit of each byte of `limit` or under (limit < 0x80).
+  // The high bit of each byte of `limit` or under, for a limit under 0x80.
   static std::uint64_t at_most(std::uint64_t word, unsigned char limit) {
     return ~((word | HIGH) - ONES * (limit + 1u)) & ~word & HIGH;
   }
@@ -44,12 +44,13 @@ struct PortableKernel {
     return ends;
   }
 
-  // The bytes up to LAST_CANDIDATE other than LFs, as high bits.
+  // The bytes up to HIGHEST_SPECIAL other than LFs, as high bits.
   static std::uint64_t low_bytes(std::uint64_t word) {
-    return at_most(word, byte_rules::LAST_CANDIDATE) & ~equal(word, '\n');
+    static_assert(byte_rules::no_special_byte_from_0x80());  // as at_most needs
+    return at_most(word, byte_rules::HIGHEST_SPECIAL) & ~equal(word, '\n');
   }
 
-  static LinePair mark_pair(const char* p) {
+  static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) low |= low_bytes(load(p + i));
     const std::uint64_t first = line_ends(p);
@@ -57,7 +58,7 @@ struct PortableKernel {
     return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
-  static std::uint64_t special(const char* p) {
+  static std::uint64_t special_bytes(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) low |= gather(low_bytes(load(p + i))) << i;
     std::uint64_t found = 0;
@@ -71,7 +72,7 @@ struct PortableKernel {
   using Tables = const LetterSet*;
   static Tables prepare(const LetterSet& letters) { return &letters; }
 
-  static WordMarks mark_words(const char* p, Tables letters) {
+  static WordBits word_bits(const char* p, Tables letters) {
     std::uint64_t separators = 0;
     std::uint64_t outside = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {

@@ -6,8 +6,8 @@
 #include <tmmintrin.h>
 
 #include "text/byte_rules.h"
-#include "text/kernels.h"
-#include "text/marks.h"
+#include "text/candidates.h"
+#include "text/stride_bits.h"
 
 namespace text {
 
@@ -38,11 +38,11 @@ struct Ssse3Kernel {
     return mask(ends);
   }
 
-  // LFs count as bytes over LAST_CANDIDATE, so that one minimum over the
+  // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // eight loads shows a pair of strides that holds nothing else up to it.
   // The LFs are counted as bytes of -1 summed up, since a processor with
   // SSSE3 may lack POPCNT.
-  [[gnu::target("ssse3")]] static LinePair mark_pair(const char* p) {
+  [[gnu::target("ssse3")]] static PairLineEnds scan_pair(const char* p) {
     __m128i ends[2][4];
     __m128i least = bytes(0xFF);
     __m128i counts = _mm_setzero_si128();
@@ -56,12 +56,12 @@ struct Ssse3Kernel {
     }
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
     const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    const __m128i limit = bytes(byte_rules::LAST_CANDIDATE);
+    const __m128i limit = bytes(byte_rules::HIGHEST_SPECIAL);
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
     return {mask(ends[0]), mask(ends[1]), line_ends, _mm_movemask_epi8(low) == 0};
   }
 
-  [[gnu::target("ssse3")]] static std::uint64_t special(const char* p) {
+  [[gnu::target("ssse3")]] static std::uint64_t special_bytes(const char* p) {
     const __m128i low_table = load(byte_rules::SPECIAL_NIBBLES.low.data());
     const __m128i high_table = load(byte_rules::SPECIAL_NIBBLES.high.data());
     __m128i plain[4];
@@ -69,6 +69,7 @@ struct Ssse3Kernel {
       const __m128i x = load(p + 16 * group);
       // The low nibble's entry straight from x: bytes from 0x80 on select
       // 0, and none of them is special.
+      static_assert(byte_rules::no_special_byte_from_0x80());
       const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
                                             _mm_shuffle_epi8(high_table, high_nibbles(x)));
       plain[group] = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
@@ -84,7 +85,7 @@ struct Ssse3Kernel {
     return {load(letters.low.data()), load(letters.high.data())};
   }
 
-  [[gnu::target("ssse3")]] static WordMarks mark_words(const char* p, const Tables& tables) {
+  [[gnu::target("ssse3")]] static WordBits word_bits(const char* p, const Tables& tables) {
     __m128i classes[4];
     __m128i outside[4];
     for (int group = 0; group < 4; ++group) {

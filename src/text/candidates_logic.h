@@ -1,0 +1,129 @@
+// The logic of the search, written once over the kernels of every
+// instruction set: a kernel tells which bytes of a stride end words and
+// which fall outside the letters, and this code turns that into candidate
+// words. Included by implementation.cpp only, once per kernel.
+//
+// find_candidates is performance-critical: the words that hold a byte
+// outside the letters cost no work per word. Its loops keep their state in
+// locals, written back once. Please benchmark any change.
+#pragma once
+
+#include <cstdint>
+
+#include "text/candidates.h"
+#include "text/stride_bits.h"
+
+namespace text::generic {
+
+// Where the search stands in the text, from one batch to the next.
+struct WordScan {
+  std::size_t at = 0;
+  bool carry = false;          // the word running into this stride holds a byte outside
+  std::uint64_t in_word = 0;   // 1 when the byte before this stride is a word's
+  std::size_t word_start = 0;  // where the word running into this stride starts
+};
+
+// A stride that ends words made only of bytes among the letters.
+struct StrideEnds {
+  std::size_t at;
+  std::uint64_t ends;
+  std::uint64_t separators;
+  std::size_t word_start;  // of the word running into the stride
+};
+// Strides walked a batch.
+inline constexpr std::size_t STRIDES_PER_BATCH = 256;
+
+// A word ends at each separator; it is a candidate when none of its bytes
+// falls outside the letters. With `runs` the bits of word bytes and `outside`
+// those of them not among the letters, runs + outside carries out of each
+// run that holds such a byte into the separator that ends it: the sum marks
+// exactly the words to pass over, with no work per word. The carry out of a
+// stride goes into the next, for a word that runs across, as one more byte
+// outside at its first bit: there it carries alike, through the rest of the
+// word or into the separator that stands there. Each stride's ends are
+// written down and kept only when there are some, with no branch.
+template <typename Kernel, typename Tables>
+[[gnu::always_inline]] inline std::size_t gather_ends(const char* text, std::size_t size,
+                                                      const Tables& tables, WordScan& scan,
+                                                      StrideEnds* out) {
+  std::size_t at = scan.at;
+  bool carry = scan.carry;
+  std::uint64_t in_word = scan.in_word;
+  std::size_t word_start = scan.word_start;
+  std::size_t gathered = 0;
+  const std::size_t stop =
+      size - at > STRIDES_PER_BATCH * STRIDE ? at + STRIDES_PER_BATCH * STRIDE : size;
+  const auto stride = [&](std::size_t at) {
+    const WordBits bits = Kernel::word_bits(text + at, tables);
+    const std::uint64_t runs = ~bits.separators;
+    std::uint64_t sum;
+    carry = __builtin_add_overflow(runs, bits.outside | std::uint64_t{carry}, &sum);
+    const std::uint64_t ends = bits.separators & ((runs << 1) | in_word) & ~sum;
+    in_word = runs >> (STRIDE - 1);
+    out[gathered] = {at, ends, bits.separators, word_start};
+    gathered += ends != 0;
+    word_start = bits.separators != 0 ? at + past_highest_bit(bits.separators) : word_start;
+  };
+  for (; at + STRIDE < stop; at += 2 * STRIDE) {  // two strides a turn
+    stride(at);
+    stride(at + STRIDE);
+  }
+  if (at < stop) {
+    stride(at);
+    at += STRIDE;
+  }
+  scan = {at, carry, in_word, word_start};
+  return gathered;
+}
+
+// Gathered words are handed on this many at most at a time.
+inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
+
+// Turns the strides' ends into words, one end a turn and with no branch, and
+// hands on those of at most `max_length` bytes, as they stand in the text,
+// unfolded. A word starts behind the separator before it in its stride, or
+// where the word running into the stride starts.
+// Not inlined into the walk, so that a profile tells the two apart.
+[[gnu::noinline]] inline void take_words(char* text, StrideEnds* strides, std::size_t gathered,
+                                         std::size_t max_length, TakeCandidates take,
+                                         void* context) {
+  WordSpan words[WORDS_PER_HANDOFF];
+  std::size_t count = 0;
+  strides[gathered] = {0, 0, 0, 0};  // read, never used
+  const StrideEnds* stride = strides;
+  std::uint64_t ends = stride->ends;
+  for (std::size_t i = 0; i < gathered;) {
+    const std::uint64_t end_bit = ends & -ends;
+    ends ^= end_bit;
+    const std::size_t end = stride->at + lowest_bit(end_bit);
+    const std::uint64_t before = stride->separators & (end_bit - 1);
+    const std::size_t start =
+        before != 0 ? stride->at + past_highest_bit(before) : stride->word_start;
+    words[count] = {text + start, end - start};
+    count += end - start <= max_length;
+    const bool next = ends == 0;
+    i += next;
+    stride += next;
+    ends = next ? stride->ends : ends;
+    if (count == WORDS_PER_HANDOFF) {
+      take(words, count, context);
+      count = 0;
+    }
+  }
+  if (count != 0) take(words, count, context);
+}
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void find_candidates(char* text, std::size_t size,
+                                                   const LetterSet& letters, std::size_t max_length,
+                                                   TakeCandidates take, void* context) {
+  const auto tables = Kernel::prepare(letters);
+  WordScan scan;
+  StrideEnds strides[STRIDES_PER_BATCH + 1];
+  while (scan.at < size) {
+    const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
+    if (gathered != 0) take_words(text, strides, gathered, max_length, take, context);
+  }
+}
+
+}  // namespace text::generic

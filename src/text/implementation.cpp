@@ -1,0 +1,104 @@
+// The implementations, each the logic of the loader and of the search
+// instantiated once over one kernel, and the one ordered choice among them,
+// made the first time one is needed.
+#include "text/implementation.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "text/candidates_logic.h"
+#include "text/kernel_portable.h"
+#include "text/lines_logic.h"
+
+// x86 builds carry the SSSE3 and AVX2 kernels and find out at run time which
+// ones the processor has; MOTS_PORTABLE builds, for the tests, and other
+// processors have the portable one only.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(MOTS_PORTABLE)
+#define MOTS_X86_KERNELS
+#include "text/kernel_avx2.h"
+#include "text/kernel_ssse3.h"
+#endif
+
+namespace text {
+
+namespace {
+
+std::size_t count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
+  return generic::count_lines<PortableKernel>(text, from, to, state);
+}
+void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
+                              std::size_t max_length, TakeCandidates take, void* context) {
+  generic::find_candidates<PortableKernel>(text, size, letters, max_length, take, context);
+}
+
+#ifdef MOTS_X86_KERNELS
+// Flattened, so that the kernel and the logic are compiled as one, for the
+// kernel's instruction set.
+[[gnu::target("ssse3"), gnu::flatten]] std::size_t count_lines_ssse3(char* text, std::size_t from,
+                                                                     std::size_t to,
+                                                                     LineState& state) {
+  return generic::count_lines<Ssse3Kernel>(text, from, to, state);
+}
+[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
+                                                                  const LetterSet& letters,
+                                                                  std::size_t max_length,
+                                                                  TakeCandidates take,
+                                                                  void* context) {
+  generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
+}
+[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t count_lines_avx2(char* text, std::size_t from,
+                                                                std::size_t to, LineState& state) {
+  return generic::count_lines<Avx2Kernel>(text, from, to, state);
+}
+[[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
+                                                             const LetterSet& letters,
+                                                             std::size_t max_length,
+                                                             TakeCandidates take, void* context) {
+  generic::find_candidates<Avx2Kernel>(text, size, letters, max_length, take, context);
+}
+
+bool has_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
+#endif
+bool runs_anywhere() { return true; }
+
+struct Choice {
+  Implementation implementation;
+  bool (*runs_here)();
+};
+
+// Best first; the last one runs anywhere.
+const Choice CHOICES[] = {
+#ifdef MOTS_X86_KERNELS
+    {{"avx2", count_lines_avx2, find_candidates_avx2}, has_avx2},
+    {{"ssse3", count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
+#endif
+    {{"portable", count_lines_portable, find_candidates_portable}, runs_anywhere},
+};
+
+const Implementation& choose() {
+#ifdef MOTS_KERNEL_CAP
+  bool under_cap = false;
+#else
+  bool under_cap = true;
+#endif
+  for (const Choice& choice : CHOICES) {
+#ifdef MOTS_KERNEL_CAP
+    under_cap = under_cap || std::strcmp(choice.implementation.name, MOTS_KERNEL_CAP) == 0;
+#endif
+    if (under_cap && choice.runs_here()) return choice.implementation;
+  }
+  return CHOICES[std::size(CHOICES) - 1].implementation;
+}
+
+}  // namespace
+
+const Implementation& implementation() {
+  static const Implementation& chosen = choose();
+  return chosen;
+}
+
+}  // namespace text

@@ -1,0 +1,22 @@
+// The one place that picks, at run time, how the text is read: the routines
+// of the loader and of the search, compiled once for each instruction set
+// (an implementation), best first.
+#pragma once
+
+#include "text/candidates.h"
+#include "text/lines.h"
+
+namespace text {
+
+struct Implementation {
+  const char* name;  // the kernel's: "avx2", "ssse3" or "portable"
+  CountLines count_lines;
+  FindCandidates find_candidates;
+};
+
+// The best implementation that this processor runs (MOTS_KERNEL_CAP, at
+// build time, can hold the choice down to "ssse3" or "portable", for the
+// tests).
+const Implementation& implementation();
+
+}  // namespace text

@@ -1,0 +1,117 @@
+// The logic of the loader, written once over the kernels of every
+// instruction set: a kernel marks a stride's line ends and the bytes of the
+// slow way, and this code reads the marks. Included by implementation.cpp
+// only, once per kernel.
+//
+// count_lines is performance-critical: a French list has a line end every
+// eleven bytes, so the strides that hold no byte of the slow way (NUL, CR, a
+// rejecting byte, 0x1A) cost no work per line. Its loops keep their state in
+// locals, written back once. Please benchmark any change.
+#pragma once
+
+#include <bit>
+#include <cstring>
+
+#include "text/byte_rules.h"
+#include "text/entry.h"
+#include "text/lines.h"
+#include "text/stride_bits.h"
+
+namespace text::generic {
+
+// The slow way for the line [start, end): `end` is its LF, or, when
+// `lf_ends_it` is false, the end of a last line that had none. Leaves its
+// word, if it keeps one, followed by LFs up to `end`, or LFs only.
+inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it) {
+  char* const line = text + start;
+  const std::size_t length = end - start;
+  // CR LF ends a line like LF; a CR at the very end of the file is part of it.
+  const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
+  std::size_t word_length = 0;
+  if (length - (cr_lf ? 1 : 0) > MAX_WORD_LENGTH || find_word(line, length, word_length) != 0) {
+    word_length = 0;
+  }
+  std::memset(line + word_length, '\n', length - word_length);
+}
+
+// Whether the line that runs into the stride at `at` may end too long in it.
+inline bool may_end_too_long(std::size_t at, const LineState& state) {
+  return at + STRIDE - state.line_start > MAX_WORD_LENGTH;
+}
+
+// Counts the lines of whole strides from `at` on while each holds a line end
+// and no byte of the slow way: the loop that a French list spends its time
+// in, two strides a turn, with no call inside. A stride without a line end
+// stops it, since only there can a line grow too long. Returns where it
+// stopped: before the last stride of [at, to), whole or not, or at the first
+// one that it could not take.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
+                                                              std::size_t to, LineState& state) {
+  if (state.special || may_end_too_long(at, state)) return at;
+  const std::size_t from = at;
+  long long count = state.count;
+  for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
+    const PairLineEnds pair = Kernel::scan_pair(text + at);
+    if (!pair.plain &&
+        (Kernel::special_bytes(text + at) | Kernel::special_bytes(text + at + STRIDE)) != 0) {
+      break;
+    }
+    if (pair.first_ends == 0 || pair.second_ends == 0) break;
+    count += pair.line_ends;
+  }
+  if (to - at > STRIDE) {
+    const std::uint64_t ends = Kernel::line_ends(text + at);
+    if (Kernel::special_bytes(text + at) == 0 && ends != 0) {
+      count += std::popcount(ends);
+      at += STRIDE;
+    }
+  }
+  if (at != from) {
+    state.line_start = at - STRIDE + past_highest_bit(Kernel::line_ends(text + at - STRIDE));
+  }
+  state.count = count;
+  return at;
+}
+
+// The stride at `at`, event by event: its LFs, the bytes that make its lines
+// special, and a 0x1A, whose offset it returns.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::size_t count_stride_slowly(char* text, std::size_t at,
+                                                              std::size_t to, LineState& state) {
+  const std::uint64_t within = bits_within(to - at);
+  for (std::uint64_t events =
+           (Kernel::line_ends(text + at) | Kernel::special_bytes(text + at)) & within;
+       events != 0; events &= events - 1) {
+    const std::size_t where = at + lowest_bit(events);
+    const auto byte = static_cast<unsigned char>(text[where]);
+    if (byte == '\n') {
+      if (state.special || where - state.line_start > MAX_WORD_LENGTH) {
+        settle_line(text, state.line_start, where, true);
+      }
+      ++state.count;
+      state.line_start = where + 1;
+      state.special = false;
+    } else if (byte == byte_rules::END_OF_TEXT) {
+      return where;
+    } else {
+      state.special = true;
+    }
+  }
+  return NO_END_OF_TEXT;
+}
+
+template <typename Kernel>
+[[gnu::always_inline]] inline std::size_t count_lines(char* text, std::size_t from, std::size_t to,
+                                                      LineState& state) {
+  std::size_t end_of_text = NO_END_OF_TEXT;
+  for (std::size_t at = from; at < to; at += STRIDE) {
+    at = count_plain_strides<Kernel>(text, at, to, state);
+    if (at >= to) break;
+    end_of_text = count_stride_slowly<Kernel>(text, at, to, state);
+    if (end_of_text != NO_END_OF_TEXT) break;
+  }
+  return end_of_text;
+}
+
+}  // namespace text::generic

@@ -1,0 +1,45 @@
+// What a kernel tells of the bytes it reads, one bit per byte, bit i for
+// byte i of a stride: the common language of the kernels and of the logic
+// of the loader and of the search above them.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace text {
+
+// Bytes are taken this many at a time, one bit each in a 64-bit mask.
+inline constexpr std::size_t STRIDE = 64;
+
+// Two strides of the list as it is read.
+struct PairLineEnds {
+  std::uint64_t first_ends;   // the LFs of the first stride
+  std::uint64_t second_ends;  // and of the second
+  int line_ends;              // how many LFs the two hold
+  // No byte up to byte_rules::HIGHEST_SPECIAL but LFs: none of the slow way.
+  // When false, there may be some.
+  bool plain;
+};
+
+// A stride of the text as the search walks it.
+struct WordBits {
+  std::uint64_t separators;  // LF
+  std::uint64_t outside;     // neither among the letters nor an LF
+};
+
+// The bits of a stride that hold bytes of [at, at + left).
+inline std::uint64_t bits_within(std::size_t left) {
+  return left >= STRIDE ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+}
+
+// The offset of the lowest bit.
+inline std::size_t lowest_bit(std::uint64_t bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits));
+}
+// The offset just past the highest bit.
+inline std::size_t past_highest_bit(std::uint64_t bits) {
+  return STRIDE - static_cast<std::size_t>(std::countl_zero(bits));
+}
+
+}  // namespace text
