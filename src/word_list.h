@@ -1,4 +1,5 @@
-// The word list: loading "liste.txt", folding each entry, and the words kept.
+// The word list: loading "liste.txt", the rules of each entry, and the words
+// kept.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,9 @@
 #include "text/entry.h"
 #include "text/lines.h"
 
-// One folded entry of the list: never empty, no NUL, no blank, apostrophe,
-// period or exclamation mark, at most MAX_WORD_LENGTH bytes.
+// The word of one entry of the list, as the list holds it (see WordList):
+// never empty, no NUL, no blank, apostrophe, period or exclamation mark, at
+// most MAX_WORD_LENGTH bytes.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";

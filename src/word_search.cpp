@@ -3,7 +3,8 @@
 // passes over every word that holds a byte not among the letters with no work
 // per word; the few words left are tested as they stand in the text, against
 // the letter counts packed in one 64-bit word when they fit (can_form and the
-// plain counts otherwise), and only the words found are folded in place. A
+// plain counts otherwise, on a folded copy), and only the words found are
+// folded in place, in the text, where found_words points. A
 // word longer than the letters is not tested, so a search costs about the
 // same whatever the number of letters. found_words takes each word found with
 // a hint, the place behind the last word found of its length.
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "text/byte_rules.h"
 #include "text/candidates.h"
@@ -104,10 +106,11 @@ struct Search {
   // A word found again, as in a list that holds it many times, is then
   // mostly met right there.
   std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
+  std::string folded;  // a word tested with can_form, folded apart from the text
 };
 
 // Words no longer than the letters, whose bytes all fold to letters: found
-// when the counts hold, and then folded in place.
+// when the counts hold, and then, and only then, folded in place.
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
   for (std::size_t i = 0; i < count; ++i) {
@@ -115,11 +118,12 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
     const Word word(bytes, words[i].length);
     if (search.packed.fits) {
       if (!packed_form(search.packed, bytes, word.size())) continue;
-      byte_rules::fold_bytes(bytes, word.size());
     } else {
-      byte_rules::fold_bytes(bytes, word.size());
-      if (can_form(word, search.pool) != 1) continue;
+      search.folded.assign(bytes, word.size());
+      byte_rules::fold_bytes(search.folded.data(), search.folded.size());
+      if (can_form(search.folded, search.pool) != 1) continue;
     }
+    byte_rules::fold_bytes(bytes, word.size());
     auto& hint = search.next_of_length[word.size()];
     if (hint == found_words.end() || !same_bytes(*hint, word))
       hint = found_words.insert(hint, word);
@@ -131,7 +135,7 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
-  Search search{count_letters(letters), {}, {}};
+  Search search{count_letters(letters), {}, {}, {}};
   search.next_of_length =
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());

@@ -26,7 +26,8 @@ struct LongerFirst {
   }
 };
 
-// The words found by find_words, each once. They point into word_list.
+// The words found by find_words, each once, folded. They point into
+// word_list, where the search folded them in place.
 extern std::set<Word, LongerFirst> found_words;
 
 // The pool of the NUL-terminated `letters`, used byte for byte.

@@ -2,13 +2,13 @@
 // letters on standard input, its whole output compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run_mots.h"
+#include "samples.h"
 
 namespace {
 
@@ -20,26 +20,21 @@ struct DialogueCase {
   int status;
 };
 
-std::string twenty_words() {
+// The list file of `words`, one a line.
+std::string list_of(const std::vector<std::string>& words) {
   std::string list;
-  for (char c = 'a'; c < 'a' + 20; ++c) list += std::string(1 + (c - 'a') % 4, c) + "\n";
-  return list;
-}
-
-std::string letters_of(std::string list) {
-  list.erase(std::remove(list.begin(), list.end(), '\n'), list.end());
+  for (const std::string& word : words) list += word + "\n";
   return list;
 }
 
 const DialogueCase DIALOGUE_CASES[] = {
-    {"MissingList", std::nullopt, "abc\n", "init.\nFichier liste.txt non trouve.\n", EXIT_NO_LIST},
+    {"MissingList", std::nullopt, "abc\n", NO_LIST_OUTPUT, EXIT_NO_LIST},
     {"MarksAndCount", repeat_lines("mot", 250), "zzz\n", dialogue(250, "pas de mots...\n"), 0},
     {"EmptyList", "", "abc\n",
      "init.\n\n0 mots recenses.\nentrez les lettres donnees : pas de mots...\n", 0},
     {"Ranking", "chat\ntache\nache\nhache\n", "achte\n", dialogue(4, "tache\nache\nchat\n"), 0},
-    {"AtMostFifteen", twenty_words(), letters_of(twenty_words()) + "\n",
-     dialogue(20, "dddd\nhhhh\nllll\npppp\ntttt\nccc\nggg\nkkk\nooo\nsss\nbb\nff\njj\nnn\nrr\n"),
-     0},
+    {"AtMostFifteen", list_of(twenty_words()), all_letters_of(twenty_words()) + "\n",
+     dialogue(20, TWENTY_WORDS_LISTED), 0},
     {"DuplicatesOnce", "or\nro\nor\n", "ro\n", dialogue(3, "or\nro\n"), 0},
     {"FoldedList", "Ch\xE2teau\r\nETE\r\n\xC9T\xC9\r\naujourd'hui\r\n", "chateauet\n",
      dialogue(4, "chateau\nete\n"), 0},
@@ -91,7 +86,7 @@ TEST(DialogueLinux, AFolderNamedListeTxtCountsAsMissing) {
   TempDir dir;
   std::filesystem::create_directory(dir / "liste.txt");
   const Outcome outcome = run_in(dir, "abc\n");
-  expect_output(outcome.output, "init.\nFichier liste.txt non trouve.\n", false);
+  expect_output(outcome.output, NO_LIST_OUTPUT, false);
   EXPECT_EQ(outcome.status, EXIT_NO_LIST);
 }
 

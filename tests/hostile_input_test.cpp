@@ -19,6 +19,7 @@
 #include "reference_load.h"
 #include "reference_search.h"
 #include "run_mots.h"
+#include "samples.h"
 #include "word_search.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST(HostileListFile, ADanglingLinkIsNoList) {
   std::filesystem::create_symlink(dir / "nowhere", dir / "liste.txt");
   const Outcome outcome = run_in(dir, "abc\n");
   EXPECT_EQ(outcome.status, EXIT_NO_LIST);
-  EXPECT_EQ(outcome.output, "init.\nFichier liste.txt non trouve.\n");
+  EXPECT_EQ(outcome.output, NO_LIST_OUTPUT);
 }
 
 struct InputCase {
@@ -118,12 +119,6 @@ struct InputCase {
 // The last word takes the whole of a token of high bytes: a reader that took
 // any byte of 0x80 and over for white space would cut it off or lose its head.
 const std::string LIST = "chat\ntache\nache\n\xE9t\xE9\nab\naaa\n\x80\xFFt\n";
-
-std::string high_bytes() {
-  std::string bytes;
-  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
 
 const InputCase INPUT_CASES[] = {
     {"Empty", "", "", ""},

@@ -114,3 +114,5 @@ inline void expect_output(const std::string& output, const std::string& expected
 }
 
 inline constexpr int EXIT_NO_LIST = 255;  // -1 as a shell sees it
+// The whole output of a run without a list.
+inline const std::string NO_LIST_OUTPUT = "init.\nFichier liste.txt non trouve.\n";

@@ -11,6 +11,7 @@
 
 #include "reference_load.h"
 #include "reference_search.h"
+#include "samples.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;
@@ -82,26 +83,6 @@ class Search : public ::testing::Test {
   }
 };
 
-// a, bb, ccc, dddd, e, ff, ... tttt: five words of each length from 1 to 4.
-std::vector<std::string> twenty_words() {
-  std::vector<std::string> words;
-  for (char c = 'a'; c < 'a' + 20; ++c) words.push_back(std::string(1 + (c - 'a') % 4, c));
-  return words;
-}
-
-std::string all_letters_of(const std::vector<std::string>& words) {
-  std::string letters;
-  for (const std::string& word : words) letters += word;
-  return letters;
-}
-
-// Each byte of 0x80 to 0xFF once.
-std::string high_bytes() {
-  std::string bytes;
-  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
-
 struct ListingCase {
   const char* why;
   std::vector<std::string> words;
@@ -115,8 +96,7 @@ const ListingCase LISTING_CASES[] = {
      "achte",
      "tache\nache\nchat\n"},
     {"a word found twice is listed once", {"or", "ro", "or"}, "ro", "or\nro\n"},
-    {"at most fifteen words", twenty_words(), all_letters_of(twenty_words()),
-     "dddd\nhhhh\nllll\npppp\ntttt\nccc\nggg\nkkk\nooo\nsss\nbb\nff\njj\nnn\nrr\n"},
+    {"at most fifteen words", twenty_words(), all_letters_of(twenty_words()), TWENTY_WORDS_LISTED},
     {"capitals match nothing", {"chat", "tache"}, "ACHTE", "pas de mots...\n"},
     {"no letters", {"chat"}, "", "pas de mots...\n"},
     {"an empty list", {}, "achte", "pas de mots...\n"},
