@@ -59,7 +59,7 @@ class WordList {
   Iterator begin() const { return {text_, text_ + size_}; }
   Iterator end() const { return {text_ + size_, text_ + size_}; }
 
-  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL or LF).
+  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL, CR or LF).
   // Throws std::bad_alloc when memory runs out.
   void append(Word word);
   void clear() { size_ = 0; }

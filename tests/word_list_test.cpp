@@ -439,6 +439,32 @@ TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
   }
 }
 
+// Lists whose lines end in CR LF, as lists made on Windows do, read as their
+// LF form; the few lines among them that end otherwise or hold a CR that no
+// LF follows (at the start of the line, inside it, right before CR LF) are
+// read by the rules all the same, wherever they fall in the strides and the
+// reading blocks.
+TEST_F(LoadWordList, ListsInCrLfReadAsTheirLfForm) {
+  std::mt19937 random(1310);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> length(1, 30);
+  const std::string odd_lines[] = {"\rab\r\n", "ab\rcd\r\n", "ab\r\r\n", "ab\n", "a b\r\n", "\r\n"};
+  for (int round = 0; round < 30; ++round) {
+    std::string file;
+    while (file.size() < 140000) {
+      if (percent(random) < 2) {
+        file += odd_lines[static_cast<std::size_t>(percent(random)) % std::size(odd_lines)];
+        continue;
+      }
+      for (std::size_t n = length(random); n > 0; --n) {
+        file += percent(random) < 5 ? '\xE9' : static_cast<char>('a' + percent(random) % 26);
+      }
+      file += "\r\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(file, "round " + std::to_string(round)));
+  }
+}
+
 // A stream that has no descriptor of its own (as on Windows, where the list
 // is read through stdio) is read alike, across several blocks.
 TEST_F(LoadWordList, AStreamWithoutADescriptorReadsAlike) {

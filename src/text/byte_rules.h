@@ -51,8 +51,9 @@ constexpr bool is_special(unsigned char b) {
   return (ends_word(b) && b != '\n') || is_rejecting(b) || b == END_OF_TEXT;
 }
 
-// In the text that the loader leaves, words are separated by LFs.
-constexpr bool is_separator(unsigned char b) { return b == '\n'; }
+// In the text that the loader leaves, words are separated by LFs, and by
+// the CR of each CR LF, the only CR that it leaves.
+constexpr bool is_separator(unsigned char b) { return b == '\n' || b == '\r'; }
 
 // Folding never makes or unmakes a byte that ends, rejects or separates.
 constexpr bool folding_keeps_the_structure() {

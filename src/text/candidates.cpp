@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "text/byte_rules.h"
+
 namespace text {
 
 LetterSet make_letter_set(const std::array<bool, 256>& among) {
@@ -10,7 +12,7 @@ LetterSet make_letter_set(const std::array<bool, 256>& among) {
   // Each high nibble's pattern: which low nibbles make a byte among the letters.
   std::array<std::uint16_t, 16> patterns{};
   for (int b = 0; b < 256; ++b) {
-    set.outside[b] = !among[b] && b != '\n';
+    set.outside[b] = !among[b] && !byte_rules::is_separator(static_cast<unsigned char>(b));
     if (among[b])
       patterns[b >> 4] = static_cast<std::uint16_t>(patterns[b >> 4] | 1u << (b & 0x0F));
   }
@@ -31,8 +33,11 @@ LetterSet make_letter_set(const std::array<bool, 256>& among) {
       if ((class_patterns[c] >> low & 1u) != 0) set.low[low] |= static_cast<unsigned char>(1u << c);
     }
   }
-  set.high['\n' >> 4] |= LINE_END_CLASS;
-  set.low['\n' & 0x0F] |= LINE_END_CLASS;
+  for (const unsigned char separator : {'\n', '\r'}) {
+    static_assert('\n' >> 4 == '\r' >> 4, "the separators share their high nibble's entry");
+    set.high[separator >> 4] |= LINE_END_CLASS;
+    set.low[separator & 0x0F] |= LINE_END_CLASS;
+  }
   return set;
 }
 

@@ -9,13 +9,15 @@ namespace text {
 
 // The bytes among a set of letters, as the kernels look them up. The vector
 // kernels take a byte's entry of `low` (by its low nibble) and of `high` (by
-// its high nibble): they share bit 7 for an LF only, and one of bits 0 to 6,
+// its high nibble): they share bit 7 for a separator (an LF, or the CR of a
+// CR LF) only, and one of bits 0 to 6,
 // the class of the high nibble, for a byte among the letters. High nibbles
 // whose low nibbles are among alike share a class; past seven classes the
 // last takes in the rest, which only lets more words through to the exact
 // test of the counts.
 struct LetterSet {
-  std::array<bool, 256> outside{};  // neither among the letters nor an LF: the portable kernel's
+  std::array<bool, 256>
+      outside{};  // neither among the letters nor a separator: the portable kernel's
   std::array<unsigned char, 16> low{};
   std::array<unsigned char, 16> high{};
 };
@@ -36,7 +38,7 @@ using TakeCandidates = void (*)(const WordSpan* words, std::size_t count, void* 
 // Hands to take(words, count, context), some at a time and in text order,
 // every word of `text` (the loader's text, `size` bytes) of at most
 // `max_length` bytes that all fold to bytes among `letters`, as it stands in
-// the text: folded or not, and followed there by its LF. The words are the
+// the text: folded or not, and followed there by its separator. The words are the
 // text's own, for the taker to fold in place.
 using FindCandidates = void (*)(char* text, std::size_t size, const LetterSet& letters,
                                 std::size_t max_length, TakeCandidates take, void* context);

@@ -58,6 +58,28 @@ struct PortableKernel {
     return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
+  static std::uint64_t carriage_returns(const char* p) {
+    std::uint64_t crs = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8) crs |= gather(equal(load(p + i), '\r')) << i;
+    return crs;
+  }
+
+  // The same for a list whose lines end in CR LF: the pair is plain only
+  // when every CR of it is followed by an LF.
+  static PairLineEnds scan_pair_cr_lf(const char* p) {
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
+      const std::uint64_t word = load(p + i);
+      low |= low_bytes(word) & ~equal(word, '\r');
+    }
+    const std::uint64_t first = line_ends(p);
+    const std::uint64_t second = line_ends(p + STRIDE);
+    const std::uint64_t lone_crs = (carriage_returns(p) & ~((first >> 1) | (second << 63))) |
+                                   (carriage_returns(p + STRIDE) &
+                                    ~((second >> 1) | std::uint64_t{p[2 * STRIDE] == '\n'} << 63));
+    return {first, second, std::popcount(first) + std::popcount(second), low == 0 && lone_crs == 0};
+  }
+
   static std::uint64_t special_bytes(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) low |= gather(low_bytes(load(p + i))) << i;
@@ -76,7 +98,8 @@ struct PortableKernel {
     std::uint64_t separators = 0;
     std::uint64_t outside = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {
-      separators |= gather(equal(load(p + i), '\n')) << i;
+      const std::uint64_t word = load(p + i);
+      separators |= gather(equal(word, '\n') | equal(word, '\r')) << i;
       for (std::size_t k = i; k < i + 8; ++k) {
         outside |= std::uint64_t{letters->outside[static_cast<unsigned char>(p[k])]} << k;
       }

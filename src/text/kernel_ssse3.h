@@ -61,6 +61,44 @@ struct Ssse3Kernel {
     return {mask(ends[0]), mask(ends[1]), line_ends, _mm_movemask_epi8(low) == 0};
   }
 
+  // The same for a list whose lines end in CR LF: the CR of each CR LF
+  // counts as an LF does in the minimum, and the pair is plain only when
+  // every CR of it is followed by an LF.
+  [[gnu::target("ssse3")]] static PairLineEnds scan_pair_cr_lf(const char* p) {
+    __m128i ends[2][4];
+    __m128i crs[2][4];
+    __m128i least = bytes(0xFF);
+    __m128i counts = _mm_setzero_si128();
+    for (int stride = 0; stride < 2; ++stride) {
+      for (int group = 0; group < 4; ++group) {
+        const __m128i x = load(p + 64 * stride + 16 * group);
+        ends[stride][group] = _mm_cmpeq_epi8(x, bytes('\n'));
+        crs[stride][group] = _mm_cmpeq_epi8(x, bytes('\r'));
+        least = _mm_min_epu8(
+            least, _mm_or_si128(x, _mm_or_si128(ends[stride][group], crs[stride][group])));
+        counts = _mm_sub_epi8(counts, ends[stride][group]);
+      }
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    const __m128i limit = bytes(byte_rules::HIGHEST_SPECIAL);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
+    const std::uint64_t first = mask(ends[0]);
+    const std::uint64_t second = mask(ends[1]);
+    const std::uint64_t lone_crs =
+        (mask(crs[0]) & ~((first >> 1) | (second << 63))) |
+        (mask(crs[1]) & ~((second >> 1) | std::uint64_t{p[2 * STRIDE] == '\n'} << 63));
+    return {first, second, line_ends, _mm_movemask_epi8(low) == 0 && lone_crs == 0};
+  }
+
+  [[gnu::target("ssse3")]] static std::uint64_t carriage_returns(const char* p) {
+    __m128i crs[4];
+    for (int group = 0; group < 4; ++group) {
+      crs[group] = _mm_cmpeq_epi8(load(p + 16 * group), bytes('\r'));
+    }
+    return mask(crs);
+  }
+
   [[gnu::target("ssse3")]] static std::uint64_t special_bytes(const char* p) {
     const __m128i low_table = load(byte_rules::SPECIAL_NIBBLES.low.data());
     const __m128i high_table = load(byte_rules::SPECIAL_NIBBLES.high.data());

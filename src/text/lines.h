@@ -2,8 +2,9 @@
 // as it is read and leaving each line's word in place, ended by LFs.
 //
 // The text that the loader leaves holds the words in file order, each ended
-// by an LF (more LFs stand where a line held no word, or behind a word where
-// its line went on), and TEXT_SLACK more LFs behind its end. The loader
+// by an LF or by the CR of a CR LF (more LFs stand where a line held no
+// word, or behind a word where its line went on), and TEXT_SLACK more LFs
+// behind its end. The loader
 // folds nothing: its words stand there as they were read.
 #pragma once
 
@@ -22,6 +23,7 @@ inline constexpr std::size_t TEXT_SLACK = STRIDE + 1;
 struct LineState {
   std::size_t line_start = 0;  // the first byte of the line being read
   bool special = false;        // that line holds a byte of the slow way
+  bool cr_lf = false;          // the last line counted one by one ended in CR LF
   long long count = 0;         // lines read
 };
 

@@ -39,22 +39,42 @@ inline bool may_end_too_long(std::size_t at, const LineState& state) {
   return at + STRIDE - state.line_start > MAX_WORD_LENGTH;
 }
 
+// The bytes of the slow way in the stride at `at` whose LFs are `ends`, but
+// for the CR of each CR LF, which ends its line as the LF does. Only the
+// bytes before `to` are told, and only they are looked at for the LF behind
+// a CR.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::uint64_t special_bytes_but_cr_lf(const char* text,
+                                                                    std::size_t at, std::size_t to,
+                                                                    std::uint64_t ends) {
+  const std::uint64_t within = bits_within(to - at);
+  const bool lf_behind = to - at > STRIDE && text[at + STRIDE] == '\n';
+  const std::uint64_t before_lf = ((ends & within) >> 1) | std::uint64_t{lf_behind} << 63;
+  return Kernel::special_bytes(text + at) & ~(Kernel::carriage_returns(text + at) & before_lf) &
+         within;
+}
+
 // Counts the lines of whole strides from `at` on while each holds a line end
 // and no byte of the slow way: the loop that a French list spends its time
 // in, two strides a turn, with no call inside. A stride without a line end
-// stops it, since only there can a line grow too long. Returns where it
-// stopped: before the last stride of [at, to), whole or not, or at the first
-// one that it could not take.
-template <typename Kernel>
+// stops it, since only there can a line grow too long. Lists whose lines end
+// in CR LF take the loop that lets the CR of each CR LF through. Returns
+// where it stopped: before the last stride of [at, to), whole or not, or at
+// the first one that it could not take.
+template <typename Kernel, bool CR_LF>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
   if (state.special || may_end_too_long(at, state)) return at;
   const std::size_t from = at;
   long long count = state.count;
   for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
-    const PairLineEnds pair = Kernel::scan_pair(text + at);
+    const PairLineEnds pair =
+        CR_LF ? Kernel::scan_pair_cr_lf(text + at) : Kernel::scan_pair(text + at);
     if (!pair.plain &&
-        (Kernel::special_bytes(text + at) | Kernel::special_bytes(text + at + STRIDE)) != 0) {
+        (CR_LF ? (special_bytes_but_cr_lf<Kernel>(text, at, to, pair.first_ends) |
+                  special_bytes_but_cr_lf<Kernel>(text, at + STRIDE, to, pair.second_ends))
+               : (Kernel::special_bytes(text + at) | Kernel::special_bytes(text + at + STRIDE))) !=
+            0) {
       break;
     }
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
@@ -62,7 +82,9 @@ template <typename Kernel>
   }
   if (to - at > STRIDE) {
     const std::uint64_t ends = Kernel::line_ends(text + at);
-    if (Kernel::special_bytes(text + at) == 0 && ends != 0) {
+    const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
+                                        : Kernel::special_bytes(text + at);
+    if (ends != 0 && special == 0) {
       count += std::popcount(ends);
       at += STRIDE;
     }
@@ -75,13 +97,13 @@ template <typename Kernel>
 }
 
 // The stride at `at`, event by event: its LFs, the bytes that make its lines
-// special, and a 0x1A, whose offset it returns.
+// special, and a 0x1A, whose offset it returns. Each line end tells whether
+// the list's lines end in CR LF.
 template <typename Kernel>
 [[gnu::always_inline]] inline std::size_t count_stride_slowly(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
-  const std::uint64_t within = bits_within(to - at);
-  for (std::uint64_t events =
-           (Kernel::line_ends(text + at) | Kernel::special_bytes(text + at)) & within;
+  const std::uint64_t ends = Kernel::line_ends(text + at) & bits_within(to - at);
+  for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends);
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
@@ -90,6 +112,7 @@ template <typename Kernel>
         settle_line(text, state.line_start, where, true);
       }
       ++state.count;
+      state.cr_lf = where != state.line_start && text[where - 1] == '\r';
       state.line_start = where + 1;
       state.special = false;
     } else if (byte == byte_rules::END_OF_TEXT) {
@@ -106,7 +129,8 @@ template <typename Kernel>
                                                       LineState& state) {
   std::size_t end_of_text = NO_END_OF_TEXT;
   for (std::size_t at = from; at < to; at += STRIDE) {
-    at = count_plain_strides<Kernel>(text, at, to, state);
+    at = state.cr_lf ? count_plain_strides<Kernel, true>(text, at, to, state)
+                     : count_plain_strides<Kernel, false>(text, at, to, state);
     if (at >= to) break;
     end_of_text = count_stride_slowly<Kernel>(text, at, to, state);
     if (end_of_text != NO_END_OF_TEXT) break;

@@ -24,8 +24,8 @@ struct PairLineEnds {
 
 // A stride of the text as the search walks it.
 struct WordBits {
-  std::uint64_t separators;  // LF
-  std::uint64_t outside;     // neither among the letters nor an LF
+  std::uint64_t separators;  // LF, or the CR of a CR LF
+  std::uint64_t outside;     // neither among the letters nor a separator
 };
 
 // The bits of a stride that hold bytes of [at, at + left).
