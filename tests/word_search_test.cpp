@@ -118,6 +118,15 @@ const ListingCase LISTING_CASES[] = {
      {std::string(200, 'a') + "b", "ab", "ba"},
      std::string(250, 'a') + "b",
      std::string(200, 'a') + "b\nab\nba\n"},
+    // The last byte value counts like any other, also when the counts are
+    // packed in one word: held once, it spells a word that holds it once.
+    {"the byte 0xFF among few letters", {"q\xFF", "\xFF\xFF", "\xFF"}, "\xFFq", "q\xFF\n\xFF\n"},
+    // Lines of 64 bytes: every stride ends a word that the letters spell, for
+    // more strides than are walked a batch, so that each batch's record of
+    // strides is full.
+    {"every stride ends a word, for more than a batch of strides",
+     std::vector<std::string>(300, std::string(63, 'a')), std::string(63, 'a'),
+     std::string(63, 'a') + "\n"},
     // A count that a word overdraws by far must not borrow from the next
     // letter's: 31 letters, a once, and a word of 31 a's.
     {"a letter drawn on far more often than it stands",
@@ -163,6 +172,36 @@ TEST_F(Search, FindsLoadedWordsByTheirFoldedLetters) {
     find_words(letters.c_str());
     const std::set<std::string> found(found_words.begin(), found_words.end());
     EXPECT_EQ(found, expected) << "byte " << value;
+  }
+}
+
+// A list whose lines end in CR LF, which the loader leaves in the text,
+// finds what its LF form finds: the CR ends its word as the LF does.
+TEST_F(Search, ACrLfListFindsWhatItsLfFormFinds) {
+  std::mt19937 random(2512);
+  const std::string alphabet = "aeinrst\xE9";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> word_length(1, 9);
+  for (int round = 0; round < 50; ++round) {
+    std::string lf, crlf;
+    for (int line = 0; line < 400; ++line) {
+      std::string word;
+      for (std::size_t n = word_length(random); n > 0; --n) word += alphabet[letter(random)];
+      lf += word + "\n";
+      crlf += word + "\r\n";
+    }
+    std::string letters;
+    for (int n = 0; n < 12; ++n) letters += alphabet[letter(random) % 7];  // no accent: they fold
+    reset();
+    ASSERT_EQ(load_list(lf), 400);
+    find_words(letters.c_str());
+    const std::vector<std::string> expected(found_words.begin(), found_words.end());
+    reset();
+    ASSERT_EQ(load_list(crlf), 400);
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    ASSERT_EQ(found, expected) << "letters " << letters;
+    ASSERT_EQ(found, reference_search(reference_load(lf).words, letters)) << "letters " << letters;
   }
 }
 
