@@ -48,11 +48,34 @@ list that those letters spell, each letter used at most once: the 15 best,
 longest first. It reads the list from liste.txt in the current directory, in
 ISO 8859-1, and folds the capitals A to Z and most accented small letters
 of French (à â ä ç é è ê ë î ï ô ö ó û ü, but not ù), so that words match
-letters typed in small letters without accents; the words are listed so
-folded, without their accents.
+letters typed in small letters without accents; it lists the words as
+they are once folded, without their accents.
 .
 The French list of the package wfrench, converted to ISO 8859-1, makes a
 ready list; the manual page says how.")
+  # cpack -G DEB runs `file` and dpkg-shlibdeps on the tool to find its
+  # dependencies; without them CPackDeb's own error names neither package.
+  # This check runs before it and says what to install.
+  set(deb_tools_check ${CMAKE_BINARY_DIR}/deb_tools_check.cmake)
+  file(WRITE ${deb_tools_check} [=[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(shlibdeps dpkg-shlibdeps)
+  find_program(file_utility file)
+  set(missing "")
+  if(NOT shlibdeps)
+    string(APPEND missing " dpkg-dev")
+  endif()
+  if(NOT file_utility)
+    string(APPEND missing " file")
+  endif()
+  if(missing)
+    message(FATAL_ERROR "cpack -G DEB needs the Debian packages dpkg-dev and file; "
+                        "these are missing:${missing}. Install them as root, then run "
+                        "cpack again:\n  apt-get update && apt-get install -y dpkg-dev file")
+  endif()
+endif()
+]=])
+  set(CPACK_PROJECT_CONFIG_FILE ${deb_tools_check})
   install(TARGETS mots RUNTIME DESTINATION games COMPONENT package EXCLUDE_FROM_ALL)
   # As Debian's own packages are stripped: without the compilers' notes.
   install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment

@@ -4,7 +4,9 @@
 # package passes lintian, and the tool out of each, unpacked into a temp
 # folder, gives the README's listing on the French list (mots.exe under Wine).
 #   scripts/check_packages.sh BUILD       (BUILD: a Linux build folder, built)
-# Needs mandoc, lintian, dpkg-dev, unzip, MinGW-w64, wine64 and wfrench.
+# Needs the Debian packages of setup.sh's PACKAGE_PACKAGES (dpkg-dev, file,
+# lintian, mandoc, unzip), MinGW-w64, wine64 and wfrench, and says which are
+# missing before it starts.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,13 @@ fail() {
   echo "packages: $*" >&2
   exit 1
 }
+
+# shellcheck source=scripts/setup.sh
+. "$root/scripts/setup.sh"
+# shellcheck disable=SC2086 # the package lists split into names
+missing=$(missing_packages $PACKAGE_PACKAGES $LIST_PACKAGES $WINDOWS_PACKAGES)
+[ -z "$missing" ] ||
+  fail "these Debian packages are missing: ${missing% }; as root: apt-get install -y ${missing% }"
 
 # The listing that follows the prompt in a run's output.
 listing_of() { tr -d '\r' <"$1" | sed -n '/donnees : /,$p' | sed 's/^.*donnees : //' | head -n 15; }

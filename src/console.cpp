@@ -39,8 +39,10 @@ void pause_for_key() {
   if (!is_terminal(stdin) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
   // Without ISIG, Ctrl-C is a key like any other, and the settings are
-  // always put back.
+  // always put back. Without IXON, so are Ctrl-S and Ctrl-Q, which the
+  // terminal's flow control would take (Ctrl-S freezing the output).
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // Set before the message shows, so that what was typed ahead is flushed

@@ -248,6 +248,10 @@ const KeyCase KEY_CASES[] = {
     {"ArrowUp", "\x1b[A"},  // three bytes
     {"Enter", "\n"},
     {"CtrlC", "\x03"},  // a key like any other: no signal, settings always put back
+    // Keys like any other, not the terminal's flow control: Ctrl-S would
+    // freeze the output, the line end after the message included.
+    {"CtrlS", "\x13"},
+    {"CtrlQ", "\x11"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, PauseKey, ::testing::ValuesIn(KEY_CASES),
