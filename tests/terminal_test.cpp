@@ -66,6 +66,13 @@ void leave_the_foreground() {
   if (child < 0 || waitpid(child, &status, 0) != child || status != 0) _exit(125);
 }
 
+// The list of most runs below, and what a run on it with the letters
+// "achte" writes to a pipe.
+const std::string TWO_WORDS = "chat\ntache\n";
+const std::string PIPED_ACHTE =
+    "init.\n.\n2 mots recenses.\nentrez les lettres donnees : tache\nchat\n"
+    "Appuyez sur une touche pour continuer...\n";
+
 class OnATerminal : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -222,7 +229,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 class PauseKey : public OnATerminal, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PauseKey, EndsTheWaitAndLeavesTheTerminalAsItWas) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start();
   ASSERT_TRUE(screen_shows("donnees : ")) << shown_;
   type("achte xyz\n");  // the rest of the line is no key press
@@ -299,7 +306,7 @@ TEST_F(OnATerminal, WithoutAListTheToolEndsAtOnce) {
 
 // A search that finds nothing still ends with the pause and its wait.
 TEST_F(OnATerminal, NothingFoundThenThePause) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start();
   type("xyz\n");
   ASSERT_TRUE(screen_shows("pas de mots...\r\nAppuyez sur une touche pour continuer...")) << shown_;
@@ -312,7 +319,7 @@ TEST_F(OnATerminal, NothingFoundThenThePause) {
 // A key typed right behind the letters, before the pause message, was typed
 // ahead: it does not end the wait, and is not left for the shell either.
 TEST_F(OnATerminal, AKeyTypedAheadDoesNotEndTheWait) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start();
   type("achte\nq");  // sent at once
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;
@@ -327,7 +334,7 @@ TEST_F(OnATerminal, AKeyTypedAheadDoesNotEndTheWait) {
 // held on writing the message (its output, a pipe, is full) when the key is
 // typed, and only then is the pipe read.
 TEST_F(OnATerminal, AKeyPressedAsTheMessageShowsEndsTheWait) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start({.output_to_pipe = true, .pipe_full = true});
   type("achte\n");
   ASSERT_TRUE(blocked_writing_output()) << "the tool never wrote its output";
@@ -336,15 +343,13 @@ TEST_F(OnATerminal, AKeyPressedAsTheMessageShowsEndsTheWait) {
   ASSERT_TRUE(read_until(pipe_, piped, "continuer...\n")) << piped;
   ASSERT_TRUE(ended()) << "the key pressed as the message showed was lost";
   EXPECT_TRUE(exited_with(0));
-  EXPECT_EQ(piped.substr(piped.find("init.")),
-            "init.\n.\n2 mots recenses.\nentrez les lettres donnees : tache\nchat\n"
-            "Appuyez sur une touche pour continuer...\n");
+  EXPECT_EQ(piped.substr(piped.find("init.")), PIPED_ACHTE);
 }
 
 // A read of the terminal that fails for another reason than a signal (EIO,
 // for a tool in the background) ends the wait rather than retry for ever.
 TEST_F(OnATerminal, AFailedReadEndsTheWait) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start({.in_background = true});
   ASSERT_TRUE(ended()) << "the tool still waits: " << shown_;
   read_rest_of_screen();
@@ -357,7 +362,7 @@ TEST_F(OnATerminal, AFailedReadEndsTheWait) {
 // Output to a pipe is gathered, but the pause message is written out before
 // the wait, or the person would wait for a key without being told.
 TEST_F(OnATerminal, ThePauseMessageIsOutBeforeTheWaitWhenOutputIsAPipe) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start({.output_to_pipe = true});
   type("achte\n");
   std::string piped;
@@ -367,15 +372,13 @@ TEST_F(OnATerminal, ThePauseMessageIsOutBeforeTheWaitWhenOutputIsAPipe) {
   ASSERT_TRUE(ended());
   read_to_end(pipe_, piped);
   EXPECT_TRUE(exited_with(0));
-  EXPECT_EQ(piped,
-            "init.\n.\n2 mots recenses.\nentrez les lettres donnees : tache\nchat\n"
-            "Appuyez sur une touche pour continuer...\n");
+  EXPECT_EQ(piped, PIPED_ACHTE);
 }
 
 // A terminal that hangs up during the wait ends it; the writes that then fail
 // make the run a failure, though nothing is left to flush at exit.
 TEST_F(OnATerminal, AHangUpEndsTheWaitAndTheRunFails) {
-  write_file(dir_ / "liste.txt", "chat\ntache\n");
+  write_file(dir_ / "liste.txt", TWO_WORDS);
   start({.ignore_hangup = true});
   type("achte\n");
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;

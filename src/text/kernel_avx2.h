@@ -39,45 +39,35 @@ struct Avx2Kernel {
   }
 
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
-  // four loads shows a pair of strides that holds nothing else up to it.
+  // four loads shows a pair of strides that holds nothing else up to it. In
+  // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
+  // does there, and the pair is plain only when each of its CRs is followed
+  // by an LF.
+  template <bool CR_LF>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
-    __m256i ends[4];
-    __m256i least = bytes(0xFF);
-    for (int i = 0; i < 4; ++i) {
-      const __m256i x = load(p + 32 * i);
-      ends[i] = _mm256_cmpeq_epi8(x, bytes('\n'));
-      least = _mm256_min_epu8(least, _mm256_or_si256(x, ends[i]));
-    }
-    const __m256i limit = bytes(byte_rules::HIGHEST_SPECIAL);
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
-    const std::uint64_t first = mask(ends[0], ends[1]);
-    const std::uint64_t second = mask(ends[2], ends[3]);
-    return {first, second, std::popcount(first) + std::popcount(second),
-            _mm256_testz_si256(low, low) != 0};
-  }
-
-  // The same for a list whose lines end in CR LF: the CR of each CR LF
-  // counts as an LF does in the minimum, and the pair is plain only when
-  // every CR of it is followed by an LF.
-  [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair_cr_lf(const char* p) {
     __m256i ends[4];
     __m256i crs[4];
     __m256i least = bytes(0xFF);
     for (int i = 0; i < 4; ++i) {
       const __m256i x = load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, bytes('\n'));
-      crs[i] = _mm256_cmpeq_epi8(x, bytes('\r'));
-      least = _mm256_min_epu8(least, _mm256_or_si256(x, _mm256_or_si256(ends[i], crs[i])));
+      __m256i passed = ends[i];
+      if constexpr (CR_LF) {
+        crs[i] = _mm256_cmpeq_epi8(x, bytes('\r'));
+        passed = _mm256_or_si256(passed, crs[i]);
+      }
+      least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
     }
     const __m256i limit = bytes(byte_rules::HIGHEST_SPECIAL);
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0], ends[1]);
     const std::uint64_t second = mask(ends[2], ends[3]);
-    const std::uint64_t lone_crs =
-        (mask(crs[0], crs[1]) & ~((first >> 1) | (second << 63))) |
-        (mask(crs[2], crs[3]) & ~((second >> 1) | std::uint64_t{p[2 * STRIDE] == '\n'} << 63));
-    return {first, second, std::popcount(first) + std::popcount(second),
-            _mm256_testz_si256(low, low) != 0 && lone_crs == 0};
+    bool plain = _mm256_testz_si256(low, low) != 0;
+    if constexpr (CR_LF) {
+      plain = plain && !holds_lone_cr(mask(crs[0], crs[1]), mask(crs[2], crs[3]), first, second,
+                                      p[2 * STRIDE] == '\n');
+    }
+    return {first, second, std::popcount(first) + std::popcount(second), plain};
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {

@@ -50,34 +50,29 @@ struct PortableKernel {
     return at_most(word, byte_rules::HIGHEST_SPECIAL) & ~equal(word, '\n');
   }
 
+  // In a list whose lines end in CR LF, the pair is plain only when each of
+  // its CRs is followed by an LF.
+  template <bool CR_LF>
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
-    for (std::size_t i = 0; i < 2 * STRIDE; i += 8) low |= low_bytes(load(p + i));
+    for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
+      const std::uint64_t word = load(p + i);
+      low |= low_bytes(word) & (CR_LF ? ~equal(word, '\r') : ~std::uint64_t{0});
+    }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
-    return {first, second, std::popcount(first) + std::popcount(second), low == 0};
+    bool plain = low == 0;
+    if constexpr (CR_LF) {
+      plain = plain && !holds_lone_cr(carriage_returns(p), carriage_returns(p + STRIDE), first,
+                                      second, p[2 * STRIDE] == '\n');
+    }
+    return {first, second, std::popcount(first) + std::popcount(second), plain};
   }
 
   static std::uint64_t carriage_returns(const char* p) {
     std::uint64_t crs = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) crs |= gather(equal(load(p + i), '\r')) << i;
     return crs;
-  }
-
-  // The same for a list whose lines end in CR LF: the pair is plain only
-  // when every CR of it is followed by an LF.
-  static PairLineEnds scan_pair_cr_lf(const char* p) {
-    std::uint64_t low = 0;
-    for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
-      const std::uint64_t word = load(p + i);
-      low |= low_bytes(word) & ~equal(word, '\r');
-    }
-    const std::uint64_t first = line_ends(p);
-    const std::uint64_t second = line_ends(p + STRIDE);
-    const std::uint64_t lone_crs = (carriage_returns(p) & ~((first >> 1) | (second << 63))) |
-                                   (carriage_returns(p + STRIDE) &
-                                    ~((second >> 1) | std::uint64_t{p[2 * STRIDE] == '\n'} << 63));
-    return {first, second, std::popcount(first) + std::popcount(second), low == 0 && lone_crs == 0};
   }
 
   static std::uint64_t special_bytes(const char* p) {

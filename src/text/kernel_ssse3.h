@@ -40,31 +40,12 @@ struct Ssse3Kernel {
 
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // eight loads shows a pair of strides that holds nothing else up to it.
-  // The LFs are counted as bytes of -1 summed up, since a processor with
-  // SSSE3 may lack POPCNT.
+  // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
+  // does there, and the pair is plain only when each of its CRs is followed
+  // by an LF. The LFs are counted as bytes of -1 summed up, since a
+  // processor with SSSE3 may lack POPCNT.
+  template <bool CR_LF>
   [[gnu::target("ssse3")]] static PairLineEnds scan_pair(const char* p) {
-    __m128i ends[2][4];
-    __m128i least = bytes(0xFF);
-    __m128i counts = _mm_setzero_si128();
-    for (int stride = 0; stride < 2; ++stride) {
-      for (int group = 0; group < 4; ++group) {
-        const __m128i x = load(p + 64 * stride + 16 * group);
-        ends[stride][group] = _mm_cmpeq_epi8(x, bytes('\n'));
-        least = _mm_min_epu8(least, _mm_or_si128(x, ends[stride][group]));
-        counts = _mm_sub_epi8(counts, ends[stride][group]);
-      }
-    }
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    const __m128i limit = bytes(byte_rules::HIGHEST_SPECIAL);
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
-    return {mask(ends[0]), mask(ends[1]), line_ends, _mm_movemask_epi8(low) == 0};
-  }
-
-  // The same for a list whose lines end in CR LF: the CR of each CR LF
-  // counts as an LF does in the minimum, and the pair is plain only when
-  // every CR of it is followed by an LF.
-  [[gnu::target("ssse3")]] static PairLineEnds scan_pair_cr_lf(const char* p) {
     __m128i ends[2][4];
     __m128i crs[2][4];
     __m128i least = bytes(0xFF);
@@ -73,9 +54,12 @@ struct Ssse3Kernel {
       for (int group = 0; group < 4; ++group) {
         const __m128i x = load(p + 64 * stride + 16 * group);
         ends[stride][group] = _mm_cmpeq_epi8(x, bytes('\n'));
-        crs[stride][group] = _mm_cmpeq_epi8(x, bytes('\r'));
-        least = _mm_min_epu8(
-            least, _mm_or_si128(x, _mm_or_si128(ends[stride][group], crs[stride][group])));
+        __m128i passed = ends[stride][group];
+        if constexpr (CR_LF) {
+          crs[stride][group] = _mm_cmpeq_epi8(x, bytes('\r'));
+          passed = _mm_or_si128(passed, crs[stride][group]);
+        }
+        least = _mm_min_epu8(least, _mm_or_si128(x, passed));
         counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
     }
@@ -85,10 +69,12 @@ struct Ssse3Kernel {
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0]);
     const std::uint64_t second = mask(ends[1]);
-    const std::uint64_t lone_crs =
-        (mask(crs[0]) & ~((first >> 1) | (second << 63))) |
-        (mask(crs[1]) & ~((second >> 1) | std::uint64_t{p[2 * STRIDE] == '\n'} << 63));
-    return {first, second, line_ends, _mm_movemask_epi8(low) == 0 && lone_crs == 0};
+    bool plain = _mm_movemask_epi8(low) == 0;
+    if constexpr (CR_LF) {
+      plain =
+          plain && !holds_lone_cr(mask(crs[0]), mask(crs[1]), first, second, p[2 * STRIDE] == '\n');
+    }
+    return {first, second, line_ends, plain};
   }
 
   [[gnu::target("ssse3")]] static std::uint64_t carriage_returns(const char* p) {

@@ -68,8 +68,7 @@ template <typename Kernel, bool CR_LF>
   const std::size_t from = at;
   long long count = state.count;
   for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
-    const PairLineEnds pair =
-        CR_LF ? Kernel::scan_pair_cr_lf(text + at) : Kernel::scan_pair(text + at);
+    const PairLineEnds pair = Kernel::template scan_pair<CR_LF>(text + at);
     if (!pair.plain &&
         (CR_LF ? (special_bytes_but_cr_lf<Kernel>(text, at, to, pair.first_ends) |
                   special_bytes_but_cr_lf<Kernel>(text, at + STRIDE, to, pair.second_ends))
