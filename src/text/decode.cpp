@@ -146,8 +146,8 @@ Position decode_one(char* text, Position p, std::size_t end, bool at_end, std::s
 // Decodes bytes from p.in, a character's start, to `until` or just past it
 // (to the end of the character there), or up to `end`, where a cut
 // character is left pending unless `at_end`.
-Position decode_bytes_scalar(char* text, Position p, std::size_t until, std::size_t end,
-                             bool at_end, std::size_t& pending) {
+[[gnu::noinline]] Position decode_bytes_scalar(char* text, Position p, std::size_t until,
+                                               std::size_t end, bool at_end, std::size_t& pending) {
   while (p.in < until) {
     // Only the byte before one 80-BF may start a sequence: the bytes up to
     // there stay as they are, moved only once something has shifted.
@@ -178,9 +178,11 @@ unsigned unit_at(const char* text, std::size_t at, bool big_endian) {
 }
 
 // Decodes UTF-16 units from p.in, a character's start, as
-// decode_bytes_scalar does bytes.
-Position decode_utf16_scalar(char* text, Position p, std::size_t until, std::size_t end,
-                             bool at_end, bool big_endian, std::size_t& pending) {
+// decode_bytes_scalar does bytes. Never inlined into the vector loop, whose
+// registers it would take.
+[[gnu::noinline]] Position decode_utf16_scalar(char* text, Position p, std::size_t until,
+                                               std::size_t end, bool at_end, bool big_endian,
+                                               std::size_t& pending) {
   while (p.in < until) {
     if (end - p.in < 2) {  // an odd byte
       if (!at_end) return leave_pending(text, p, end, pending);

@@ -68,13 +68,14 @@ struct Avx2Decoder {
         _mm256_add_epi8(x, _mm256_and_si256(_mm256_cmpeq_epi8(previous_x, c3), raise));
     const __m256i value_y =
         _mm256_add_epi8(y, _mm256_and_si256(_mm256_cmpeq_epi8(previous_y, c3), raise));
-    const std::uint64_t keep = ~dropped;
-    std::size_t written = compact_lane(out, _mm256_castsi256_si128(value_x), keep & 0xFFFF);
-    written +=
-        compact_lane(out + written, _mm256_extracti128_si256(value_x, 1), keep >> 16 & 0xFFFF);
-    written += compact_lane(out + written, _mm256_castsi256_si128(value_y), keep >> 32 & 0xFFFF);
-    written += compact_lane(out + written, _mm256_extracti128_si256(value_y, 1), keep >> 48);
-    return written;
+    const auto keep_x = ~static_cast<std::uint32_t>(dropped);
+    const auto keep_y = ~static_cast<std::uint32_t>(dropped >> 32);
+    char* at = out;
+    at += compact_lane(at, _mm256_castsi256_si128(value_x), keep_x & 0xFFFF);
+    at += compact_lane(at, _mm256_extracti128_si256(value_x, 1), keep_x >> 16);
+    at += compact_lane(at, _mm256_castsi256_si128(value_y), keep_y & 0xFFFF);
+    at += compact_lane(at, _mm256_extracti128_si256(value_y, 1), keep_y >> 16);
+    return static_cast<std::size_t>(at - out);
   }
 
   // As Ssse3Decoder::pack_units.

@@ -12,12 +12,14 @@
 namespace text {
 
 // The shuffles that drop bytes from eight: entry `keep` (one bit a byte, the
-// first byte lowest) takes the kept bytes to the front, in order, and fills
-// the rest with the last byte. So a store of all eight writes that last byte
-// back where it stood when nothing before it was dropped: a lead byte kept
-// for the next block is never overwritten before that block reads it.
+// first byte lowest) of `low` takes the kept bytes to the front, in order,
+// and fills the rest with the last byte; `high` does the same for bytes 8
+// to 15 of a register. So a store of all eight writes that last byte back
+// where it stood when nothing before it was dropped: a lead byte kept for
+// the next block is never overwritten before that block reads it.
 struct DropShuffles {
-  std::array<std::uint64_t, 256> shuffle{};
+  std::array<std::uint64_t, 256> low{};
+  std::array<std::uint64_t, 256> high{};
   std::array<unsigned char, 256> kept{};
 };
 constexpr DropShuffles make_drop_shuffles() {
@@ -30,27 +32,27 @@ constexpr DropShuffles make_drop_shuffles() {
     }
     tables.kept[keep] = static_cast<unsigned char>(kept);
     for (unsigned k = kept; k < 8; ++k) shuffle |= std::uint64_t{7} << (8 * k);
-    tables.shuffle[keep] = shuffle;
+    tables.low[keep] = shuffle;
+    tables.high[keep] = shuffle + 0x0808080808080808;
   }
   return tables;
 }
 inline constexpr DropShuffles DROP_SHUFFLES = make_drop_shuffles();
-static_assert(DROP_SHUFFLES.shuffle[0xFF] == 0x0706050403020100);
-static_assert(DROP_SHUFFLES.shuffle[0x82] == 0x0707070707070701 && DROP_SHUFFLES.kept[0x82] == 2);
+static_assert(DROP_SHUFFLES.low[0xFF] == 0x0706050403020100);
+static_assert(DROP_SHUFFLES.low[0x82] == 0x0707070707070701 && DROP_SHUFFLES.kept[0x82] == 2);
+static_assert(DROP_SHUFFLES.high[0x82] == 0x0F0F0F0F0F0F0F09);
 
 // Writes at `out` the bytes of `values` that `keep` (sixteen bits) keeps, in
 // order, and returns how many. It stores sixteen bytes from `out` at most.
 [[gnu::target("ssse3")]] inline std::size_t compact_lane(char* out, __m128i values, unsigned keep) {
   const unsigned low = keep & 0xFF;
   const unsigned high = keep >> 8 & 0xFF;
-  // The shuffle of the second eight bytes picks from bytes 8 to 15.
-  const __m128i shuffle =
-      _mm_set_epi64x(static_cast<long long>(DROP_SHUFFLES.shuffle[high] + 0x0808080808080808),
-                     static_cast<long long>(DROP_SHUFFLES.shuffle[low]));
+  const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(DROP_SHUFFLES.high[high]),
+                                         static_cast<long long>(DROP_SHUFFLES.low[low]));
   const __m128i packed = _mm_shuffle_epi8(values, shuffle);
   const std::size_t first = DROP_SHUFFLES.kept[low];
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first), _mm_unpackhi_epi64(packed, packed));
+  _mm_storeh_pd(reinterpret_cast<double*>(out + first), _mm_castsi128_pd(packed));
   return first + DROP_SHUFFLES.kept[high];
 }
 
