@@ -1,0 +1,539 @@
+#include "text/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_decode.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to, bool at_end,
+                                   text::Decoder& decoder);
+
+struct DecodePath {
+  const char* name;
+  DecodeText decode;
+};
+
+// The portable decoder, and each vector one that this processor runs.
+std::vector<DecodePath> decode_paths() {
+  std::vector<DecodePath> paths{{"portable", text::decode_text}};
+#ifdef MOTS_X86_DECODERS
+  if (__builtin_cpu_supports("ssse3")) paths.push_back({"ssse3", text::decode_text_ssse3});
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+    paths.push_back({"avx2", text::decode_text_avx2});
+  }
+#endif
+  return paths;
+}
+
+// A byte that no read has brought yet: a continuation byte, which would
+// change what a sequence cut by the read's end becomes if it were read.
+constexpr char NOT_READ = '\xA9';
+
+// Decodes `file` as the loader does: read by read, the reads ending at
+// `cuts` (in order, the last one file.size()), each read appended behind the
+// bytes left pending, then one last call at the end with those alone. The
+// buffer is just as long as the file, so that the sanitizers see any access
+// past it; each call must leave the bytes past its `to` alone.
+std::string decode_in_reads(const std::string& file, const std::vector<std::size_t>& cuts,
+                            DecodeText decode, bool last_read_at_end = false) {
+  std::vector<char> buffer(file.size(), NOT_READ);
+  text::Decoder decoder;
+  std::size_t end = 0;
+  std::size_t read = 0;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const std::size_t to = end + decoder.pending + (cuts[i] - read);
+    std::copy(file.begin() + static_cast<std::ptrdiff_t>(read),
+              file.begin() + static_cast<std::ptrdiff_t>(cuts[i]),
+              buffer.begin() + static_cast<std::ptrdiff_t>(end + decoder.pending));
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(to), buffer.end(), NOT_READ);
+    read = cuts[i];
+    const bool at_end = last_read_at_end && i + 1 == cuts.size();
+    end = decode(buffer.data(), end, to, at_end, decoder);
+    EXPECT_LE(end + decoder.pending, to);
+    EXPECT_LE(decoder.pending, at_end ? 0u : 3u);
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(to), buffer.end(),
+                            [](char b) { return b == NOT_READ; }))
+        << "a call wrote past its end";
+  }
+  if (!last_read_at_end) {
+    end = decode(buffer.data(), end, end + decoder.pending, true, decoder);
+    EXPECT_EQ(decoder.pending, 0u);
+  }
+  return std::string(buffer.data(), end);
+}
+
+std::string decode_whole(const std::string& file, DecodeText decode) {
+  return decode_in_reads(file, {file.size()}, decode, true);
+}
+
+struct DecodeCase {
+  const char* why;
+  std::string file;
+  std::string decoded;
+};
+
+const DecodeCase DECODE_CASES[] = {
+    // What characters become.
+    {"ASCII stays", "chat\nchien\n", "chat\nchien\n"},
+    {"e acute becomes its byte", "\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+    {"capital E acute stays a capital", "\xC3\x89T\xC3\x89", "\xC9T\xC9"},
+    {"the accented letters of French",
+     "\xC3\xA0\xC3\xA2\xC3\xA4\xC3\xA7\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xAE\xC3\xAF\xC3\xB4\xC3\xB9"
+     "\xC3\xBB\xC3\xBC\xC3\xBF",
+     "\xE0\xE2\xE4\xE7\xE8\xEA\xEB\xEE\xEF\xF4\xF9\xFB\xFC\xFF"},
+    {"U+0080 to U+009F become their bytes", "\xC2\x80\xC2\x85\xC2\x9F", "\x80\x85\x9F"},
+    {"U+00A0 to U+00BF become their bytes", "\xC2\xA0\xC2\xAB\xC2\xB0\xC2\xBF", "\xA0\xAB\xB0\xBF"},
+    {"U+00C0 and U+00FF", "\xC3\x80\xC3\xBF", "\xC0\xFF"},
+    {"oe ligature becomes two letters", "c\xC5\x93ur", "coeur"},
+    {"OE ligature becomes two capitals", "\xC5\x92uvre", "OEuvre"},
+    {"right quotation mark becomes the apostrophe", "aujourd\xE2\x80\x99hui", "aujourd'hui"},
+    {"left quotation mark becomes the apostrophe", "\xE2\x80\x98oui", "'oui"},
+    {"a byte order mark at the start disappears",
+     "\xEF\xBB\xBF"
+     "abc\n",
+     "abc\n"},
+    {"a byte order mark inside disappears",
+     "ab\xEF\xBB\xBF"
+     "cd",
+     "abcd"},
+    {"the euro sign becomes ?", "5\xE2\x82\xAC", "5?"},
+    {"A macron becomes ?", "\xC4\x80", "?"},
+    {"the least three-byte character becomes ?", "\xE0\xA0\x80", "?"},
+    {"the last character before the surrogates becomes ?", "\xED\x9F\xBF", "?"},
+    {"the first character past the surrogates becomes ?", "\xEE\x80\x80", "?"},
+    {"the least four-byte character becomes ?", "\xF0\x90\x80\x80", "?"},
+    {"a four-byte character of F1 to F3 becomes ?", "\xF3\xBF\xBF\xBF", "?"},
+    {"U+10FFFF becomes ?", "\xF4\x8F\xBF\xBF", "?"},
+    {"an emoji becomes ?",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     "a?b"},
+    {"NUL, CR, LF and 0x1A stay for the loader",
+     "a\0b\r\n\x1A"
+     "c"s,
+     "a\0b\r\n\x1A"
+     "c"s},
+    // Malformed sequences: each byte stays the byte it is.
+    {"a lone lead byte",
+     "\xC3"
+     "a",
+     "\xC3"
+     "a"},
+    {"a lead byte before a lead byte", "\xC3\xC3\xA9", "\xC3\xE9"},
+    {"a lone continuation byte",
+     "a\xA9"
+     "b",
+     "a\xA9"
+     "b"},
+    {"a continuation byte too many", "\xC3\xA9\xA9", "\xE9\xA9"},
+    {"overlong C0 AF", "\xC0\xAF", "\xC0\xAF"},
+    {"overlong C1 BF", "\xC1\xBF", "\xC1\xBF"},
+    {"overlong E0 80 AF", "\xE0\x80\xAF", "\xE0\x80\xAF"},
+    {"overlong E0 9F BF", "\xE0\x9F\xBF", "\xE0\x9F\xBF"},
+    {"overlong F0 80 80 AF", "\xF0\x80\x80\xAF", "\xF0\x80\x80\xAF"},
+    {"overlong F0 8F BF BF", "\xF0\x8F\xBF\xBF", "\xF0\x8F\xBF\xBF"},
+    {"surrogate ED A0 80", "\xED\xA0\x80", "\xED\xA0\x80"},
+    {"surrogate ED BF BF", "\xED\xBF\xBF", "\xED\xBF\xBF"},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+    {"lead bytes F5 to FF", "\xF5\x80\x80\x80\xF8\x88\x80\x80\x80\xFF\xBF",
+     "\xF5\x80\x80\x80\xF8\x88\x80\x80\x80\xFF\xBF"},
+    {"a three-byte sequence cut by an ASCII byte",
+     "\xE2\x80"
+     "a",
+     "\xE2\x80"
+     "a"},
+    {"a sequence cut at the end of a line", "\xE2\x80\n\xC3\n", "\xE2\x80\n\xC3\n"},
+    {"a sequence cut at the end of the file", "ab\xF0\x9F\x98", "ab\xF0\x9F\x98"},
+    {"a lead byte at the end of the file", "ab\xC3", "ab\xC3"},
+    {"an ISO 8859-1 text comes out byte for byte",
+     "\xE9t\xE9\nch\xE2teau\n\xE7"
+     "a\nNo\xEBl\n\xAB oui \xBB 3\xB0 5\xB5m\xFF",
+     "\xE9t\xE9\nch\xE2teau\n\xE7"
+     "a\nNo\xEBl\n\xAB oui \xBB 3\xB0 5\xB5m\xFF"},
+    {"a mark of UTF-16 inside stays bytes",
+     "a\xFF\xFE"
+     "b",
+     "a\xFF\xFE"
+     "b"},
+    {"one byte FF", "\xFF", "\xFF"},
+    {"one byte FE", "\xFE", "\xFE"},
+    {"FF and a letter",
+     "\xFF"
+     "a",
+     "\xFF"
+     "a"},
+    {"an empty file", "", ""},
+    // UTF-16.
+    {"UTF-16 LE with its mark",
+     "\xFF\xFE"
+     "a\0\xE9\0t\0\xE9\0"s,
+     "a\xE9t\xE9"},
+    {"UTF-16 BE with its mark", "\xFE\xFF\0a\0\xE9\0t\0\xE9"s, "a\xE9t\xE9"},
+    {"the mark alone, LE", "\xFF\xFE", ""},
+    {"the mark alone, BE", "\xFE\xFF", ""},
+    {"UTF-16 units up to 0xFF become their bytes", "\xFF\xFE\x80\0\x9F\0\xC9\0\xFF\0"s,
+     "\x80\x9F\xC9\xFF"},
+    {"UTF-16 LE oe ligature and apostrophe", "\xFF\xFE\x53\x01\x19\x20\x18\x20\x52\x01", "oe''OE"},
+    {"UTF-16 BE oe ligature and apostrophe", "\xFE\xFF\x01\x53\x20\x19", "oe'"},
+    {"UTF-16 U+0100 and the euro sign become ?", "\xFF\xFE\x00\x01\xAC\x20"s, "??"},
+    {"UTF-16 byte order mark inside disappears",
+     "\xFF\xFE"
+     "a\0\xFF\xFE"
+     "b\0"s,
+     "ab"},
+    {"UTF-16 LE surrogate pair",
+     "\xFF\xFE"
+     "a\0\x3D\xD8\x00\xDE"
+     "b\0"s,
+     "a?b"},
+    {"UTF-16 BE surrogate pair", "\xFE\xFF\0a\xD8\x3D\xDE\x00\0b"s, "a?b"},
+    {"UTF-16 lone high surrogate",
+     "\xFF\xFE\x3D\xD8"
+     "a\0"s,
+     "?a"},
+    {"UTF-16 two high surrogates then a low one", "\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE"s, "??"},
+    {"UTF-16 lone low surrogate",
+     "\xFF\xFE\x00\xDE"
+     "a\0"s,
+     "?a"},
+    {"UTF-16 high surrogate at the very end",
+     "\xFF\xFE"
+     "a\0\x3D\xD8"s,
+     "a?"},
+    {"UTF-16 high surrogate and an odd byte at the end", "\xFF\xFE\x3D\xD8x", "??"},
+    {"UTF-16 odd last byte",
+     "\xFF\xFE"
+     "a\0b"s,
+     "a?"},
+    {"UTF-16 mark and an odd byte",
+     "\xFF\xFE"
+     "a",
+     "?"},
+    {"UTF-16 U+001A and U+0000 become their bytes",
+     "\xFF\xFE"
+     "a\0\x1A\0\0\0b\0"s,
+     "a\x1A\0b"s},
+    {"UTF-16 CR LF",
+     "\xFF\xFE"
+     "a\0\r\0\n\0b\0\r\0\n\0"s,
+     "a\r\nb\r\n"},
+    {"UTF-16 BE CR LF", "\xFE\xFF\0a\0\r\0\n"s, "a\r\n"},
+    {"a UTF-8 mark does not make UTF-16", "\xEF\xBB\xBF\xFF\xFE", "\xFF\xFE"},
+};
+
+TEST(ReferenceDecode, FollowsTheTableOfCases) {
+  for (const DecodeCase& c : DECODE_CASES) EXPECT_EQ(reference_decode(c.file), c.decoded) << c.why;
+}
+
+TEST(DecodeText, FollowsTheTableOfCasesOnEveryPath) {
+  for (const DecodePath& path : decode_paths()) {
+    for (const DecodeCase& c : DECODE_CASES) {
+      EXPECT_EQ(decode_whole(c.file, path.decode), c.decoded) << path.name << ": " << c.why;
+    }
+  }
+}
+
+// Each case cut into two and three reads at every offset, and given whole
+// with at_end only on a later, empty call.
+TEST(DecodeText, AnySplitIntoReadsDecodesAsOneCall) {
+  for (const DecodePath& path : decode_paths()) {
+    for (const DecodeCase& c : DECODE_CASES) {
+      const std::size_t size = c.file.size();
+      EXPECT_EQ(decode_in_reads(c.file, {size}, path.decode), c.decoded) << path.name << c.why;
+      for (std::size_t i = 0; i <= size; ++i) {
+        for (std::size_t j = i; j <= size; ++j) {
+          EXPECT_EQ(decode_in_reads(c.file, {i, j, size}, path.decode), c.decoded)
+              << path.name << ": " << c.why << ", cut at " << i << " and " << j;
+          EXPECT_EQ(decode_in_reads(c.file, {i, j, size}, path.decode, true), c.decoded)
+              << path.name << ": " << c.why << ", cut at " << i << " and " << j
+              << ", the last read at the end";
+        }
+      }
+    }
+  }
+}
+
+struct PendingCase {
+  const char* why;
+  std::string read;  // the first read, not at the end
+  std::size_t decoded;
+  std::size_t pending;
+};
+
+const PendingCase PENDING_CASES[] = {
+    {"nothing is cut", "ab\xC3\xA9", 3, 0},
+    {"a two-byte lead", "ab\xC3", 2, 1},
+    {"a three-byte lead", "ab\xE2", 2, 1},
+    {"a three-byte lead and one more", "ab\xE2\x80", 2, 2},
+    {"a four-byte lead and two more", "ab\xF0\x9F\x98", 2, 3},
+    {"a prefix that can't become well-formed", "ab\xE0\x80", 4, 0},
+    {"a prefix of a surrogate", "ab\xED\xA0", 4, 0},
+    {"a prefix past U+10FFFF", "ab\xF4\x90", 4, 0},
+    {"a byte that leads nothing", "ab\xF5", 3, 0},
+    {"a lone FF may be a mark", "\xFF", 0, 1},
+    {"a lone FE may be a mark", "\xFE", 0, 1},
+    {"a lone C3 is no mark, and may lead a pair", "\xC3", 0, 1},
+    {"a lone ASCII byte is no mark", "a", 1, 0},
+    {"UTF-16 odd byte",
+     "\xFF\xFE"
+     "a\0b"s,
+     1, 1},
+    {"UTF-16 high surrogate",
+     "\xFF\xFE"
+     "a\0\x3D\xD8"s,
+     1, 2},
+    {"UTF-16 high surrogate and a byte",
+     "\xFF\xFE"
+     "a\0\x3D\xD8\x00"s,
+     1, 3},
+    {"UTF-16 the mark alone", "\xFF\xFE", 0, 0},
+};
+
+TEST(DecodeText, LeavesACutCharacterPendingBehindTheDecodedBytes) {
+  for (const DecodePath& path : decode_paths()) {
+    for (const PendingCase& c : PENDING_CASES) {
+      std::string buffer = c.read;
+      text::Decoder decoder;
+      const std::size_t end = path.decode(buffer.data(), 0, buffer.size(), false, decoder);
+      EXPECT_EQ(end, c.decoded) << path.name << ": " << c.why;
+      EXPECT_EQ(decoder.pending, c.pending) << path.name << ": " << c.why;
+      if (end == c.decoded && decoder.pending == c.pending) {
+        EXPECT_EQ(buffer.substr(end, c.pending), c.read.substr(c.read.size() - c.pending))
+            << path.name << ": " << c.why;
+      }
+    }
+  }
+}
+
+TEST(DecodeText, TheEncodingIsDecidedOnceFromTheFirstTwoBytes) {
+  for (const DecodePath& path : decode_paths()) {
+    std::string buffer = "\xFF";
+    text::Decoder decoder;
+    EXPECT_EQ(path.decode(buffer.data(), 0, 1, false, decoder), 0u) << path.name;
+    EXPECT_EQ(decoder.encoding, text::Encoding::UNDECIDED) << path.name;
+    buffer +=
+        "\xFE"
+        "a\0"s;
+    EXPECT_EQ(path.decode(buffer.data(), 0, 4, false, decoder), 1u) << path.name;
+    EXPECT_EQ(decoder.encoding, text::Encoding::UTF16_LE) << path.name;
+    // Later FE FF is a unit like any other, not a mark.
+    buffer = "a\xFE\xFF";
+    EXPECT_EQ(path.decode(buffer.data(), 1, 3, true, decoder), 2u) << path.name;
+    EXPECT_EQ(buffer.substr(0, 2), "a?") << path.name;
+  }
+}
+
+// Texts of every kind of fragment, heavy in pairs that start with C2 or C3.
+std::string random_bytes_text(std::mt19937& rng, std::size_t fragments) {
+  static const char* const PIECES[] = {"\xC3\xA9",
+                                       "\xC3\xA8",
+                                       "\xC3\x89",
+                                       "\xC3\xBF",
+                                       "\xC3\x80",
+                                       "\xC2\xA0",
+                                       "\xC2\x80",
+                                       "\xC2\xBF",
+                                       "\xC5\x93",
+                                       "\xE2\x80\x99",
+                                       "\xEF\xBB\xBF",
+                                       "\xE2\x82\xAC",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xF4\x8F\xBF\xBF",
+                                       "\xC3",
+                                       "\xA9",
+                                       "\xE2\x80",
+                                       "\xF0\x9F",
+                                       "\xC0\xAF",
+                                       "\xE0\x80\xAF",
+                                       "\xED\xA0\x80",
+                                       "\xF4\x90\x80\x80",
+                                       "\xE9",
+                                       "\xE0",
+                                       "\xAB",
+                                       "\xFF",
+                                       "\xF5",
+                                       "\n",
+                                       "\r\n"};
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::geometric_distribution<int> run(0.15);
+  std::string text;
+  for (std::size_t i = 0; i < fragments; ++i) {
+    const int k = kind(rng);
+    if (k < 4) {
+      for (int n = run(rng) + 1; n > 0; --n) text += static_cast<char>(letter(rng));
+    } else if (k < 7) {
+      text += k == 4 ? "\xC3" : "\xC2";
+      text += static_cast<char>(0x80 + any_byte(rng) % 0x40);
+    } else if (k < 9) {
+      text += PIECES[piece(rng)];
+    } else {
+      text += static_cast<char>(any_byte(rng));
+    }
+  }
+  return text;
+}
+
+// UTF-16 of either order, mostly units below 0x100, with surrogates (paired
+// or not) and now and then an odd last byte.
+std::string random_utf16_text(std::mt19937& rng, std::size_t units) {
+  const bool big_endian = rng() % 2 == 0;
+  std::string text = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  std::uniform_int_distribution<int> kind(0, 19);
+  const auto put = [&](unsigned u) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    text += big_endian ? high : low;
+    text += big_endian ? low : high;
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const int k = kind(rng);
+    if (k < 14) {
+      put(k < 10 ? 'a' + rng() % 26 : rng() % 0x100);
+    } else if (k < 16) {
+      put(0xD800 + rng() % 0x400);
+      if (k == 14) put(0xDC00 + rng() % 0x400);
+    } else if (k == 16) {
+      put(0xDC00 + rng() % 0x400);
+    } else {
+      const unsigned specials[] = {0x153, 0x152, 0x2019, 0xFEFF, 0x20AC, 0x100, 0xFFFF};
+      put(specials[rng() % std::size(specials)]);
+    }
+  }
+  if (rng() % 4 == 0) text += static_cast<char>(rng() % 256);
+  return text;
+}
+
+// Random cuts into a few reads, each cut anywhere in the text.
+std::vector<std::size_t> random_cuts(std::mt19937& rng, std::size_t size) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t n = rng() % 6; n > 0; --n) cuts.push_back(rng() % (size + 1));
+  std::sort(cuts.begin(), cuts.end());
+  cuts.push_back(size);
+  return cuts;
+}
+
+TEST(DecodeText, RandomTextsDecodeAsTheReferenceWholeAndInReads) {
+  std::mt19937 rng(20240607);
+  const std::vector<DecodePath> paths = decode_paths();
+  for (int round = 0; round < 1500; ++round) {
+    const std::size_t length = rng() % 400;
+    const std::string file =
+        round % 3 == 2 ? random_utf16_text(rng, length) : random_bytes_text(rng, length);
+    const std::string expected = reference_decode(file);
+    const std::vector<std::size_t> cuts = random_cuts(rng, file.size());
+    for (const DecodePath& path : paths) {
+      ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
+      ASSERT_EQ(decode_in_reads(file, cuts, path.decode), expected)
+          << path.name << ", round " << round;
+    }
+  }
+}
+
+// The vector paths take 64 bytes at a time: a sequence at every offset of a
+// block, behind ASCII runs of every length before the first shift and
+// after it, decodes as the portable path decodes it.
+TEST(DecodeText, VectorPathsDecodeSequencesAtEveryOffsetAsThePortableOne) {
+  static const char* const SEQUENCES[] = {"\xC3\xA9",         "\xC2\xAB", "\xC5\x93",
+                                          "\xE2\x80\x99",     "\xC3",     "\xA9",
+                                          "\xF0\x9F\x98\x80", "\xE9"};
+  const std::vector<DecodePath> paths = decode_paths();
+  for (std::size_t before = 0; before < 200; ++before) {
+    for (const char* sequence : SEQUENCES) {
+      for (const bool shifted : {false, true}) {
+        // A shift first, far enough ahead to leave the block where the
+        // sequence stands, or none.
+        std::string file = shifted ? "\xC3\xA9" : "";
+        file += std::string(before, 'a') + sequence + std::string(150, 'b') + "\xC3\xA8" +
+                std::string(before % 70, 'c');
+        const std::string expected = reference_decode(file);
+        for (const DecodePath& path : paths) {
+          ASSERT_EQ(decode_whole(file, path.decode), expected)
+              << path.name << ": " << before << " bytes before " << sequence;
+        }
+      }
+    }
+  }
+}
+
+// Pairs only, with the odd other sequence: what the vector code decodes
+// itself, and the blocks that it hands on, cut at every offset.
+TEST(DecodeText, VectorPathsDecodePairHeavyTextsAsThePortableOneAtEveryCut) {
+  std::mt19937 rng(7);
+  const std::vector<DecodePath> paths = decode_paths();
+  for (int round = 0; round < 60; ++round) {
+    std::string file;
+    while (file.size() < 300) {
+      const unsigned r = rng() % 16;
+      if (r < 7) {
+        file += static_cast<char>('a' + rng() % 26);
+      } else if (r < 13) {
+        file += r < 11 ? "\xC3" : "\xC2";
+        file += static_cast<char>(0x80 + rng() % 0x40);
+      } else if (r < 15) {
+        file += '\n';
+      } else {
+        file += round % 2 == 0 ? "\xE2\x80\x99" : "\xA9";
+      }
+    }
+    const std::string expected = reference_decode(file);
+    for (const DecodePath& path : paths) {
+      ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
+      for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+        ASSERT_EQ(decode_in_reads(file, {cut, file.size()}, path.decode), expected)
+            << path.name << ", round " << round << ", cut at " << cut;
+      }
+    }
+  }
+}
+
+// Long texts, in ASCII, in ISO 8859-1 and in UTF-8, in which the vector
+// blocks of one kind follow one another.
+TEST(DecodeText, VectorPathsDecodeLongTextsAsThePortableOne) {
+  std::mt19937 rng(99);
+  const std::vector<DecodePath> paths = decode_paths();
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    const int kind = round % 4;
+    while (file.size() < 5000) {
+      const unsigned r = rng() % 10;
+      if (r < 7 || kind == 0) {
+        file += static_cast<char>(r == 0 ? '\n' : 'a' + rng() % 26);
+      } else if (kind == 1) {
+        file += static_cast<char>(0xE0 + rng() % 0x1D);  // ISO 8859-1 letters
+      } else {
+        file += "\xC3";
+        file += static_cast<char>(0x80 + rng() % 0x40);
+        if (kind == 3 && rng() % 50 == 0) file += "\xE2\x80\x99";
+      }
+    }
+    if (kind == 1) {
+      const std::string copy = file;
+      for (const DecodePath& path : paths) EXPECT_EQ(decode_whole(file, path.decode), copy);
+    }
+    const std::string expected = reference_decode(file);
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : expected) utf16 += std::string{c, '\0'};
+    for (const DecodePath& path : paths) {
+      ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
+      ASSERT_EQ(decode_in_reads(file, random_cuts(rng, file.size()), path.decode), expected)
+          << path.name << ", round " << round;
+      ASSERT_EQ(decode_in_reads(utf16, random_cuts(rng, utf16.size()), path.decode), expected)
+          << path.name << ", round " << round << " in UTF-16";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// What decoding must make of a whole file, worked out a code point at a
+// time from the rule and without the tool's code: UTF-16 when the file
+// starts with its mark, else each well-formed UTF-8 sequence (shortest
+// form, no surrogate, at most U+10FFFF) read as its character and every
+// other byte as itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// What a character becomes in ISO 8859-1.
+inline std::string latin1_of(char32_t c) {
+  if (c <= 0xFF) return std::string(1, static_cast<char>(c));
+  if (c == 0x152) return "OE";
+  if (c == 0x153) return "oe";
+  if (c == 0x2018 || c == 0x2019) return "'";
+  if (c == 0xFEFF) return "";
+  return "?";
+}
+
+// The length of the well-formed UTF-8 sequence of a character beyond ASCII
+// at file[at], with its code point in c; 0 when there is none.
+inline std::size_t reference_sequence(const std::string& file, std::size_t at, char32_t& c) {
+  const auto byte = [&file](std::size_t i) { return static_cast<unsigned char>(file[i]); };
+  std::size_t length;
+  char32_t least;  // the shortest form's least code point
+  if (byte(at) >> 5 == 0b110) {
+    length = 2, c = byte(at) & 0x1F, least = 0x80;
+  } else if (byte(at) >> 4 == 0b1110) {
+    length = 3, c = byte(at) & 0x0F, least = 0x800;
+  } else if (byte(at) >> 3 == 0b11110) {
+    length = 4, c = byte(at) & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (file.size() - at < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (byte(at + k) >> 6 != 0b10) return 0;
+    c = c << 6 | (byte(at + k) & 0x3F);
+  }
+  if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return length;
+}
+
+inline std::string reference_decode_utf16(const std::string& file, bool big_endian) {
+  const auto unit = [&](std::size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(file[i]);
+    const auto second = static_cast<unsigned char>(file[i + 1]);
+    return big_endian ? first * 256u + second : second * 256u + first;
+  };
+  std::string decoded;
+  std::size_t at = 2;  // past the mark
+  while (at < file.size()) {
+    if (at + 1 == file.size()) {  // an odd last byte
+      decoded += '?';
+      break;
+    }
+    const char32_t u = unit(at);
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool low = u >= 0xDC00 && u <= 0xDFFF;
+    if (high && at + 3 < file.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+      decoded += latin1_of(0x10000 + (u - 0xD800) * 0x400 + (unit(at + 2) - 0xDC00));
+      at += 4;
+    } else {
+      decoded += high || low ? "?" : latin1_of(u);
+      at += 2;
+    }
+  }
+  return decoded;
+}
+
+inline std::string reference_decode(const std::string& file) {
+  if (file.rfind("\xFF\xFE", 0) == 0) return reference_decode_utf16(file, false);
+  if (file.rfind("\xFE\xFF", 0) == 0) return reference_decode_utf16(file, true);
+  std::string decoded;
+  for (std::size_t at = 0; at < file.size();) {
+    char32_t c = 0;
+    if (const std::size_t length = reference_sequence(file, at, c); length != 0) {
+      decoded += latin1_of(c);
+      at += length;
+    } else {
+      decoded += file[at++];
+    }
+  }
+  return decoded;
+}
