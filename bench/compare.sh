@@ -35,7 +35,6 @@ git -C "$root" worktree add -q --detach "$old_source" "$base"
 trap 'git -C "$root" worktree remove --force "$old_source"' EXIT
 
 paths="best"
-flags_best=""
 if [[ $(uname -m) == x86_64 ]]; then paths="$paths ssse3"; fi
 paths="$paths portable"
 flags_of() {
@@ -49,40 +48,13 @@ for path in $paths; do
   build_in "$build/new-$path" "$root" "$(flags_of "$path")"
   build_in "$build/old-$path" "$old_source" "$(flags_of "$path")"
 done
-: "$flags_best"
 launch=$build/new-best/bench/launch
 pairs=$build/new-best/bench/pairs
 
-# The forms of the list, each at each number of copies; a mark stands once,
-# at the start.
-source=/usr/share/dict/french
-body() {  # FORM: the list's lines in that form, without a mark
-  case $1 in
-    iso) iconv -f UTF-8 -t ISO-8859-1//TRANSLIT "$source" ;;
-    iso-crlf) iconv -f UTF-8 -t ISO-8859-1//TRANSLIT "$source" | sed 's/$/\r/' ;;
-    utf8) cat "$source" ;;
-    utf8-bom-crlf) sed 's/$/\r/' "$source" ;;
-    utf16le-crlf) sed 's/$/\r/' "$source" | iconv -f UTF-8 -t UTF-16LE ;;
-    utf16be) iconv -f UTF-8 -t UTF-16BE "$source" ;;
-  esac
-}
-mark() {
-  case $1 in
-    utf8-bom-crlf) printf '\357\273\277' ;;
-    utf16le-crlf) printf '\377\376' ;;
-    utf16be) printf '\376\377' ;;
-  esac
-}
-for form in iso $forms; do
-  for copies in $copies_list; do
-    dir=$work/$form-$copies
-    [ -e "$dir/liste.txt" ] && continue
-    mkdir -p "$dir"
-    body "$form" >"$work/body"
-    { mark "$form"; for _ in $(seq "$copies"); do cat "$work/body"; done; } >"$dir/liste.txt"
-  done
+# The forms of the list, each at each number of copies.
+for copies in $copies_list; do
+  "$root/scripts/list_forms.sh" "$work/$copies" "$copies"
 done
-rm -f "$work/body"
 printf 'aeinrstlo\n' >"$work/letters"
 
 # paired DIR_A PROGRAM_A DIR_B PROGRAM_B: prints the medians (ms), the median
@@ -110,8 +82,8 @@ for path in $paths; do
   old=$build/old-$path/mots
   for form in $forms; do
     for copies in $copies_list; do
-      dir=$work/$form-$copies
-      iso=$work/iso-$copies
+      dir=$work/$copies/$form
+      iso=$work/$copies/iso
       read -r t_old t_new r q1 q3 <<<"$(paired "$dir" "$old" "$dir" "$new")"
       if [ "$form" = iso ]; then
         t_iso=$t_new f="1" f1="" f3=""

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the default word list in DIR: Debian's French word list (package
-# wfrench), converted from UTF-8 to ISO 8859-1, as DIR/liste.txt. A liste.txt
-# that is already there is left as it is.
+# wfrench), as Debian ships it (UTF-8), as DIR/liste.txt. A liste.txt that is
+# already there is left as it is.
 #   scripts/prepare_list.sh DIR
 set -euo pipefail
 
@@ -18,5 +18,5 @@ if [ ! -r "$source" ]; then
   exit 1
 fi
 
-iconv -f UTF-8 -t ISO-8859-1 "$source" >"$list.part"
+cp "$source" "$list.part"
 mv "$list.part" "$list"

@@ -183,31 +183,38 @@ long long load_word_list(const char* path, std::FILE* marks) {
 long long load_word_list(std::FILE* list, std::FILE* marks) {
   reserve_for_file(list);
   const text::Implementation& implementation = text::implementation();
+  text::Decoder decoder;
+  // The text is decoded up to here; the raw bytes of a character cut by the
+  // end of the last read follow it.
+  std::size_t decoded = word_list.text_size();
   text::LineState state;
-  state.line_start = word_list.text_size();
+  state.line_start = decoded;
   long long marks_written = 0;
-  bool at_start = true;
-  for (;;) {
+  for (bool at_start = true, at_end = false; !at_end; at_start = false) {
     // The room grows only for a list that outgrows its reserve.
     const std::size_t want = std::min(READ_BLOCK_SIZE, word_list.room_left());
     const std::size_t asked = want != 0 ? want : READ_BLOCK_SIZE;
     const std::ptrdiff_t got = read_some(list, word_list.room(asked), asked);
-    // A file that can't be read at all (a directory) counts as missing.
+    // A file that can't be read at all (a directory) counts as missing; a
+    // read that fails later ends the list there, like its end.
     if (got < 0 && at_start) return -1;
-    if (got <= 0) break;
-    at_start = false;
-    const std::size_t from = word_list.text_size();
-    const std::size_t to = from + static_cast<std::size_t>(got);
-    word_list.set_text_size(to);
-    const std::size_t end_of_text = implementation.count_lines(word_list.data(), from, to, state);
+    at_end = got <= 0;
+    if (at_end && decoder.pending == 0) break;
+    const std::size_t from = decoded;
+    const std::size_t to = word_list.text_size() + (at_end ? 0 : static_cast<std::size_t>(got));
+    decoded = implementation.decode_text(word_list.data(), from, to, at_end, decoder);
+    word_list.set_text_size(decoded + decoder.pending);
+    const std::size_t end_of_text =
+        implementation.count_lines(word_list.data(), from, decoded, state);
     // The marks of what this read brought, which is what has come of a FIFO.
     write_due_marks(state.count, marks_written, marks);
     if (end_of_text != text::NO_END_OF_TEXT) {
-      word_list.set_text_size(end_of_text);
+      decoded = end_of_text;
       break;
     }
   }
-  word_list.set_text_size(text::end_last_line(word_list.data(), word_list.text_size(), state));
+  word_list.set_text_size(decoded);
+  word_list.set_text_size(text::end_last_line(word_list.data(), decoded, state));
   write_due_marks(state.count, marks_written, marks);
   return state.count;
 }

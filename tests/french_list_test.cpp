@@ -1,6 +1,7 @@
 // End-to-end on the default French list, prepared as `./run.sh` prepares it
 // (CTest does it first): the whole output for the letters of the README's
-// example, and the order of the listing checked on its own.
+// example, and the order of the listing checked on its own; and the same
+// list in each form that users' lists come in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,31 @@ TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
       EXPECT_TRUE(before.size() > words[i].size() ||
                   (before.size() == words[i].size() && before < words[i]))
           << before << " then " << words[i];
+    }
+  }
+}
+
+// Debian's list as it ships (UTF-8) and in the forms that Notepad saves,
+// each read as its ISO 8859-1 form would be: the same count and the same
+// listing, for letters that spell accented words and others.
+TEST(FrenchList, EveryFormListsAsItsIsoForm) {
+  const std::string forms = MOTS_LIST_FORMS;
+  ASSERT_TRUE(std::filesystem::exists(forms + "/iso/liste.txt"))
+      << "the forms of the French list could not be prepared (it comes from the Debian package"
+      << " wfrench; see the output of the test prepare_french_list)";
+  const std::string letters[] = {"aeinrstlo", "eteindra", "chateau", "eeeiinnrrsstt",
+                                 "aeeioucnrstl", "aujourdhui", "\xE9t\xE9", "zzz"};
+  TempDir iso;
+  std::filesystem::copy_file(forms + "/iso/liste.txt", iso / "liste.txt");
+  std::vector<std::string> expected;
+  for (const std::string& l : letters) expected.push_back(run_in(iso, l + "\n").output);
+  for (const char* form : {"iso-crlf", "utf8", "utf8-bom-crlf", "utf16le-crlf", "utf16be"}) {
+    TempDir dir;
+    std::filesystem::copy_file(forms + "/" + form + "/liste.txt", dir / "liste.txt");
+    for (std::size_t i = 0; i < std::size(letters); ++i) {
+      const Outcome outcome = run_in(dir, letters[i] + "\n");
+      EXPECT_EQ(outcome.status, 0) << form;
+      EXPECT_EQ(outcome.output, expected[i]) << form << ", letters " << letters[i];
     }
   }
 }

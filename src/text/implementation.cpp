@@ -73,10 +73,10 @@ struct Choice {
 // Best first; the last one runs anywhere.
 const Choice CHOICES[] = {
 #ifdef MOTS_X86_KERNELS
-    {{"avx2", count_lines_avx2, find_candidates_avx2}, has_avx2},
-    {{"ssse3", count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
+    {{"avx2", decode_text_avx2, count_lines_avx2, find_candidates_avx2}, has_avx2},
+    {{"ssse3", decode_text_ssse3, count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
 #endif
-    {{"portable", count_lines_portable, find_candidates_portable}, runs_anywhere},
+    {{"portable", decode_text, count_lines_portable, find_candidates_portable}, runs_anywhere},
 };
 
 const Implementation& choose() {

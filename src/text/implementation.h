@@ -1,15 +1,21 @@
 // The one place that picks, at run time, how the text is read: the routines
-// of the loader and of the search, compiled once for each instruction set
-// (an implementation), best first.
+// of the loader (decoding and counting lines) and of the search, compiled
+// once for each instruction set (an implementation), best first.
 #pragma once
 
 #include "text/candidates.h"
+#include "text/decode.h"
 #include "text/lines.h"
 
 namespace text {
 
+// decode_text of decode.h, for one instruction set.
+using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to, bool at_end,
+                                   Decoder& decoder);
+
 struct Implementation {
   const char* name;  // the kernel's: "avx2", "ssse3" or "portable"
+  DecodeText decode_text;
   CountLines count_lines;
   FindCandidates find_candidates;
 };
