@@ -1,11 +1,13 @@
 // What the loader must make of a list file, worked out line by line from the
-// rules and without the loader's code: the text-mode rules, then the folding
-// and the rejecting bytes of each line that is short enough to be stored.
+// rules and without the loader's code: the decoding into ISO 8859-1, the
+// text-mode rules, then the folding and the rejecting bytes of each line
+// that is short enough to be stored.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "reference_decode.h"
 #include "word_list.h"
 
 // The bytes that no stored word holds: those that end a line's word (LF, CR,
@@ -41,6 +43,7 @@ struct ReferenceList {
 };
 
 inline ReferenceList reference_load(std::string file) {
+  file = reference_decode(file);
   file = file.substr(0, file.find('\x1A'));
   ReferenceList list;
   std::size_t start = 0;

@@ -6,13 +6,17 @@
 #include <cpuid.h>
 #endif
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reference_load.h"
@@ -462,6 +466,147 @@ TEST_F(LoadWordList, ListsInCrLfReadAsTheirLfForm) {
       file += "\r\n";
     }
     ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(file, "round " + std::to_string(round)));
+  }
+}
+
+// Lists in UTF-8 and in UTF-16 with its mark read as their ISO 8859-1 form
+// would: each character that the decoding maps, through the loader, with
+// the rules of the list applied to what it becomes.
+TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
+  const LoadCase cases[] = {
+      {"e acute in UTF-8 folds to e", "caf\xC3\xA9\n\xC3\xA9t\xC3\xA9\n", 2, {"cafe", "ete"}},
+      {"capital E acute stays 0xC9", "\xC3\x89T\xC3\x89\n", 1, {"\xC9t\xC9"}},
+      {"the oe ligature is two letters", "c\xC5\x93ur\n\xC5\x92UF\n", 2, {"coeur", "oeuf"}},
+      {"a typographic apostrophe rejects",
+       "aujourd\xE2\x80\x99hui\n\xE2\x80\x98x\nok\n",
+       3,
+       {"ok"}},
+      {"a byte order mark first is nothing",
+       "\xEF\xBB\xBF"
+       "abc\ndef\n",
+       2,
+       {"abc", "def"}},
+      {"a byte order mark inside is nothing",
+       "ab\xEF\xBB\xBF"
+       "c\n",
+       1,
+       {"abc"}},
+      {"other characters are ?", "\xE2\x82\xAC\n\xF0\x9F\x98\x80x\n", 2, {"?", "?x"}},
+      {"a lead byte before a line end is Latin-1", "ab\xC3\ncd\n", 2, {"ab\xC3", "cd"}},
+      // 0xE2 is a circumflex, which folds to a.
+      {"a cut sequence at the end of the file", "ab\ncd\xE2\x82", 2, {"ab", "cda\x82"}},
+      {"ISO 8859-1 and UTF-8 in one list",
+       "p\xEA"
+       "che\np\xC3\xAA"
+       "che\n",
+       2,
+       {"peche", "peche"}},
+      {"UTF-16 little-endian with CR LF",
+       "\xFF\xFE"
+       "c\0h\0\xE2\0t\0\r\0\n\0S\x01u\0r\0\r\0\n\0"s,
+       2,
+       {"chat", "oeur"}},
+      {"UTF-16 big-endian", "\xFE\xFF\0\xC9\0t\0\xE9\0\n\0a\0\x1A\0b"s, 2, {"\xC9te", "a"}},
+      {"UTF-16: a lone surrogate and an odd last byte are ?",
+       "\xFF\xFE"
+       "a\0\x00\xD8"
+       "b\0\n\0c\0d"s,
+       2,
+       {"a?b", "c?"}},
+      {"UTF-16: a NUL ends its entry",
+       "\xFF\xFE"
+       "a\0\0\0 \0\n\0"s,
+       1,
+       {"a"}},
+      {"a line of 4999 characters as read is stored whole",
+       "\xFF\xFE" +
+           [] {
+             std::string units;
+             for (int i = 0; i < 4999; ++i) units += "\xE9\0"s;
+             return units + "\n\0"s;
+           }(),
+       1,
+       {std::string(4999, 'e')}},
+      {"a line of 5000 bytes that decodes to 4999 is stored",
+       std::string(4998, 'e') + "\xC3\xA9\n",
+       1,
+       {std::string(4999, 'e')}},
+  };
+  for (const LoadCase& c : cases) {
+    word_list.clear();
+    const Loaded loaded = load(c.file);
+    EXPECT_EQ(loaded.count, c.count) << c.why;
+    EXPECT_EQ(loaded.words, c.words) << c.why;
+  }
+}
+
+// A character whose bytes a reading block cuts is read whole, in UTF-8 (two
+// to four bytes) and in UTF-16 (a unit, a surrogate pair), wherever the
+// block's end falls in it.
+TEST_F(LoadWordList, ACharacterCutByAReadsEndIsReadWhole) {
+  const std::string characters[] = {"\xC3\xA9", "\xC5\x93", "\xE2\x80\x99", "\xEF\xBB\xBF",
+                                    "\xF0\x9F\x98\x80"};
+  for (const std::string& character : characters) {
+    for (std::size_t shift = 0; shift <= character.size(); ++shift) {
+      std::string file(READ_BLOCK_SIZE - shift, 'a');
+      for (std::size_t i = 7; i < file.size(); i += 8) file[i] = '\n';
+      file += character + "b\nok\n";
+      ASSERT_NO_FATAL_FAILURE(
+          expect_read_line_by_line(file, "UTF-8 shift " + std::to_string(shift)));
+    }
+  }
+  for (const std::string& unit : {"\xE9\0"s, "\x53\x01"s, "\x3D\xD8\x00\xDE"s}) {
+    for (std::size_t shift = 0; shift <= unit.size(); ++shift) {
+      std::string file = "\xFF\xFE";
+      while (file.size() < READ_BLOCK_SIZE - shift)
+        file += file.size() % 16 == 14 ? "\n\0"s : "a\0"s;
+      file.resize(READ_BLOCK_SIZE - shift);
+      if (file.size() % 2 != 0) file += 'a';
+      file += unit + "b\0\n\0o\0k\0"s;
+      ASSERT_NO_FATAL_FAILURE(
+          expect_read_line_by_line(file, "UTF-16 shift " + std::to_string(shift)));
+    }
+  }
+}
+
+// From a pipe or a FIFO the loader reads what has come: a character that the
+// writer cuts between two writes is read whole all the same.
+TEST_F(LoadWordList, ACharacterCutBetweenTwoWritesOfAPipeIsReadWhole) {
+  const struct {
+    const char* why;
+    std::string first, second;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"UTF-8", "ab\nca\xC3", "\xA9t\xC3\xA9\n", {"ab", "caete"}},
+      {"UTF-8, three bytes", "ok\nx\xE2\x80", "\x99y\nz\n", {"ok", "z"}},
+      {"UTF-16, a unit",
+       "\xFF\xFE"
+       "a\0\n\0\xE9"s,
+       "\0t\0\n\0"s,
+       {"a", "et"}},
+      {"UTF-16, the mark",
+       "\xFF"s,
+       "\xFE"
+       "a\0b\0"s,
+       {"ab"}},
+  };
+  for (const auto& c : cases) {
+    word_list.clear();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+      EXPECT_EQ(write(ends[1], c.first.data(), c.first.size()),
+                static_cast<ssize_t>(c.first.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the loader reads the first
+      EXPECT_EQ(write(ends[1], c.second.data(), c.second.size()),
+                static_cast<ssize_t>(c.second.size()));
+      close(ends[1]);
+    });
+    std::FILE* list = fdopen(ends[0], "rb");
+    const Loaded loaded = load_stream(list);
+    writer.join();
+    std::fclose(list);
+    EXPECT_EQ(loaded.words, c.words) << c.why;
   }
 }
 
