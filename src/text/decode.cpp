@@ -222,26 +222,26 @@ Position decode_bytes_with(char* text, Position p, std::size_t end, bool at_end,
   if constexpr (Vector::BLOCK != 0) {
     static_assert(Vector::BLOCK == 64, "one bit of a 64-bit mask a byte");
     constexpr std::uint64_t LAST = std::uint64_t{1} << 63;
-    // The byte behind each block is looked at too: a sequence that starts
-    // in the block and goes on past it is left to the next block whole.
+    // A byte that may lead a sequence going on past the block is left to
+    // the next block, so that no block cuts a sequence and nothing past a
+    // block is read.
     // Performance-critical, please benchmark any change.
-    while (p.in + Vector::BLOCK < end) {
+    while (p.in + Vector::BLOCK <= end) {
       const auto block = Vector::load(text + p.in);
       const auto classes = Vector::classify(block);
-      const bool goes_on = is_continuation(static_cast<unsigned char>(text[p.in + Vector::BLOCK]));
       if (classes.continuation == 0) {  // no sequence: as it is
-        const std::size_t length = Vector::BLOCK - goes_on;
+        const std::size_t length = Vector::BLOCK - (classes.high >> 63);
         if (p.out != p.in) Vector::store(text + p.out, block);
         p = {p.in + length, p.out + length};
         continue;
       }
-      const bool straddles = (classes.lead & LAST) != 0;
       if (classes.high == (classes.lead | classes.continuation) &&
-          classes.continuation == classes.lead << 1 && (!straddles || goes_on)) {
-        // The last lead, whose pair straddles the block's end, is kept for
-        // the next block, and stays where it is in the text.
+          classes.continuation == classes.lead << 1) {
+        // A lead byte last stays where it is in the text, for the next
+        // block, which the compaction's stores leave alone.
+        const std::size_t left = (classes.lead & LAST) != 0;
         const std::size_t written = Vector::decode_pairs(text + p.out, block, classes.lead & ~LAST);
-        p = {p.in + Vector::BLOCK - straddles, p.out + written - straddles};
+        p = {p.in + Vector::BLOCK - left, p.out + written - left};
         continue;
       }
       p = decode_bytes_scalar(text, p, p.in + Vector::BLOCK, end, at_end, pending);
