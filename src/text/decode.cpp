@@ -12,8 +12,13 @@
 // pairs that start with C2 or C3 (every accented letter of a French list in
 // UTF-8) is decoded and compacted in vector registers; any other block goes
 // to the scalar decoder, which decodes at least to the block's end and gives
-// back at the first character boundary there. UTF-16 goes 32 units at a
-// time when they are all below 0x100, and to the scalar decoder otherwise.
+// back at the first character boundary there. A byte that may lead a
+// sequence going on past its block is left to the next block, so no block
+// cuts a sequence. In place, a block's stores never reach past the bytes
+// that it has loaded, bar its last byte when that is left to the next
+// block, which the compaction writes back as it was. UTF-16 goes 32 units
+// at a time when they are all below 0x100, and to the scalar decoder
+// otherwise.
 #include "text/decode.h"
 
 #include <array>
@@ -145,13 +150,22 @@ Position decode_one(char* text, Position p, std::size_t end, bool at_end, std::s
 
 // Decodes bytes from p.in, a character's start, to `until` or just past it
 // (to the end of the character there), or up to `end`, where a cut
-// character is left pending unless `at_end`.
+// character is left pending unless `at_end`. Never inlined into the vector
+// loops, whose registers it would take.
 [[gnu::noinline]] Position decode_bytes_scalar(char* text, Position p, std::size_t until,
                                                std::size_t end, bool at_end, std::size_t& pending) {
   while (p.in < until) {
     // Only the byte before one 80-BF may start a sequence: the bytes up to
     // there stay as they are, moved only once something has shifted.
     // Performance-critical, please benchmark any change.
+    if (p.out == p.in) {  // sixteen bytes a turn while nothing has shifted
+      while (p.in < until && end - p.in >= 17 &&
+             (continuations(load_word(text + p.in + 1)) |
+              continuations(load_word(text + p.in + 9))) == 0) {
+        p.in += 16;
+      }
+      p.out = p.in;
+    }
     while (p.in + 9 <= end && p.in < until) {
       const std::uint64_t found = continuations(load_word(text + p.in + 1));
       if (found != 0) {
