@@ -202,6 +202,7 @@ const DecodeCase DECODE_CASES[] = {
      "a\0"s,
      "?a"},
     {"UTF-16 two high surrogates then a low one", "\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE"s, "??"},
+    {"UTF-16 high surrogate before the last high one", "\xFF\xFE\x3D\xD8\xFF\xDB", "??"},
     {"UTF-16 lone low surrogate",
      "\xFF\xFE\x00\xDE"
      "a\0"s,
@@ -468,6 +469,20 @@ TEST(DecodeText, VectorPathsDecodeSequencesAtEveryOffsetAsThePortableOne) {
   }
 }
 
+// Regression test for a lead byte overwritten before it was read: in a
+// block of pairs in which nothing has shifted up to its last eight bytes,
+// the compaction's last store reaches the block's last byte, a lead whose
+// pair the next block decodes.
+TEST(DecodeText, ALeadLastInABlockOfPairsIsReadByTheNextBlock) {
+  const std::string file =
+      std::string(56, 'a') + "\xC2\xAB" + std::string(5, 'a') + "\xC3\xA8" + std::string(70, 'b');
+  const std::string expected =
+      std::string(56, 'a') + "\xAB" + std::string(5, 'a') + "\xE8" + std::string(70, 'b');
+  for (const DecodePath& path : decode_paths()) {
+    EXPECT_EQ(decode_whole(file, path.decode), expected) << path.name;
+  }
+}
+
 // Pairs only, with the odd other sequence: what the vector code decodes
 // itself, and the blocks that it hands on, cut at every offset.
 TEST(DecodeText, VectorPathsDecodePairHeavyTextsAsThePortableOneAtEveryCut) {
@@ -524,13 +539,23 @@ TEST(DecodeText, VectorPathsDecodeLongTextsAsThePortableOne) {
       for (const DecodePath& path : paths) EXPECT_EQ(decode_whole(file, path.decode), copy);
     }
     const std::string expected = reference_decode(file);
-    std::string utf16 = "\xFF\xFE";
-    for (const char c : expected) utf16 += std::string{c, '\0'};
+    // The same text in UTF-16 of either order, with now and then a unit
+    // from 0x100 on (oe) among the units below it.
+    const bool big_endian = round % 8 >= 4;
+    std::string utf16 = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    std::string expected16;
+    for (const char c : expected) {
+      const bool ligature = rng() % 200 == 0;
+      const char high = ligature ? '\x01' : '\0';
+      const char low = ligature ? '\x53' : c;
+      utf16 += big_endian ? std::string{high, low} : std::string{low, high};
+      expected16 += ligature ? std::string("oe") : std::string(1, c);
+    }
     for (const DecodePath& path : paths) {
       ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
       ASSERT_EQ(decode_in_reads(file, random_cuts(rng, file.size()), path.decode), expected)
           << path.name << ", round " << round;
-      ASSERT_EQ(decode_in_reads(utf16, random_cuts(rng, utf16.size()), path.decode), expected)
+      ASSERT_EQ(decode_in_reads(utf16, random_cuts(rng, utf16.size()), path.decode), expected16)
           << path.name << ", round " << round << " in UTF-16";
     }
   }

@@ -12,8 +12,13 @@
 // pairs that start with C2 or C3 (every accented letter of a French list in
 // UTF-8) is decoded and compacted in vector registers; any other block goes
 // to the scalar decoder, which decodes at least to the block's end and gives
-// back at the first character boundary there. UTF-16 goes 32 units at a
-// time when they are all below 0x100, and to the scalar decoder otherwise.
+// back at the first character boundary there. A byte that may lead a
+// sequence going on past its block is left to the next block, so no block
+// cuts a sequence. In place, a block's stores never reach past the bytes
+// that it has loaded, bar its last byte when that is left to the next
+// block, which the compaction writes back as it was. UTF-16 goes 32 units
+// at a time when they are all below 0x100, and to the scalar decoder
+// otherwise.
 #include "text/decode.h"
 
 #include <array>
@@ -145,13 +150,22 @@ Position decode_one(char* text, Position p, std::size_t end, bool at_end, std::s
 
 // Decodes bytes from p.in, a character's start, to `until` or just past it
 // (to the end of the character there), or up to `end`, where a cut
-// character is left pending unless `at_end`.
+// character is left pending unless `at_end`. Never inlined into the vector
+// loops, whose registers it would take.
 [[gnu::noinline]] Position decode_bytes_scalar(char* text, Position p, std::size_t until,
                                                std::size_t end, bool at_end, std::size_t& pending) {
   while (p.in < until) {
     // Only the byte before one 80-BF may start a sequence: the bytes up to
     // there stay as they are, moved only once something has shifted.
     // Performance-critical, please benchmark any change.
+    if (p.out == p.in) {  // sixteen bytes a turn while nothing has shifted
+      while (p.in < until && end - p.in >= 17 &&
+             (continuations(load_word(text + p.in + 1)) |
+              continuations(load_word(text + p.in + 9))) == 0) {
+        p.in += 16;
+      }
+      p.out = p.in;
+    }
     while (p.in + 9 <= end && p.in < until) {
       const std::uint64_t found = continuations(load_word(text + p.in + 1));
       if (found != 0) {
@@ -222,26 +236,26 @@ Position decode_bytes_with(char* text, Position p, std::size_t end, bool at_end,
   if constexpr (Vector::BLOCK != 0) {
     static_assert(Vector::BLOCK == 64, "one bit of a 64-bit mask a byte");
     constexpr std::uint64_t LAST = std::uint64_t{1} << 63;
-    // The byte behind each block is looked at too: a sequence that starts
-    // in the block and goes on past it is left to the next block whole.
+    // A byte that may lead a sequence going on past the block is left to
+    // the next block, so that no block cuts a sequence and nothing past a
+    // block is read.
     // Performance-critical, please benchmark any change.
-    while (p.in + Vector::BLOCK < end) {
+    while (p.in + Vector::BLOCK <= end) {
       const auto block = Vector::load(text + p.in);
       const auto classes = Vector::classify(block);
-      const bool goes_on = is_continuation(static_cast<unsigned char>(text[p.in + Vector::BLOCK]));
       if (classes.continuation == 0) {  // no sequence: as it is
-        const std::size_t length = Vector::BLOCK - goes_on;
+        const std::size_t length = Vector::BLOCK - (classes.high >> 63);
         if (p.out != p.in) Vector::store(text + p.out, block);
         p = {p.in + length, p.out + length};
         continue;
       }
-      const bool straddles = (classes.lead & LAST) != 0;
       if (classes.high == (classes.lead | classes.continuation) &&
-          classes.continuation == classes.lead << 1 && (!straddles || goes_on)) {
-        // The last lead, whose pair straddles the block's end, is kept for
-        // the next block, and stays where it is in the text.
+          classes.continuation == classes.lead << 1) {
+        // A lead byte last stays where it is in the text, for the next
+        // block, which the compaction's stores leave alone.
+        const std::size_t left = (classes.lead & LAST) != 0;
         const std::size_t written = Vector::decode_pairs(text + p.out, block, classes.lead & ~LAST);
-        p = {p.in + Vector::BLOCK - straddles, p.out + written - straddles};
+        p = {p.in + Vector::BLOCK - left, p.out + written - left};
         continue;
       }
       p = decode_bytes_scalar(text, p, p.in + Vector::BLOCK, end, at_end, pending);

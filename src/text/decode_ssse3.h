@@ -52,7 +52,8 @@ static_assert(DROP_SHUFFLES.high[0x82] == 0x0F0F0F0F0F0F0F09);
   const __m128i packed = _mm_shuffle_epi8(values, shuffle);
   const std::size_t first = DROP_SHUFFLES.kept[low];
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  _mm_storeh_pd(reinterpret_cast<double*>(out + first), _mm_castsi128_pd(packed));
+  // movhps, through a builtin: any alignment is fine for it, unlike a double's.
+  _mm_storeh_pi(reinterpret_cast<__m64*>(out + first), _mm_castsi128_ps(packed));
   return first + DROP_SHUFFLES.kept[high];
 }
 
