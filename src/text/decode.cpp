@@ -241,6 +241,17 @@ Position decode_bytes_with(char* text, Position p, std::size_t end, bool at_end,
     // block is read.
     // Performance-critical, please benchmark any change.
     while (p.in + Vector::BLOCK <= end) {
+      if (p.out == p.in) {
+        // While nothing has shifted, runs whose next byte on holds no 80-BF
+        // hold no sequence and stay as they are: an ISO 8859-1 list costs
+        // one test of its bytes.
+        while (p.in + 2 * Vector::BLOCK + 1 <= end &&
+               !Vector::holds_continuation(text + p.in + 1)) {
+          p.in += 2 * Vector::BLOCK;
+        }
+        p.out = p.in;
+        if (p.in + Vector::BLOCK > end) break;
+      }
       const auto block = Vector::load(text + p.in);
       const auto classes = Vector::classify(block);
       if (classes.continuation == 0) {  // no sequence: as it is

@@ -38,6 +38,18 @@ struct Avx2Decoder {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), block.halves[1]);
   }
 
+  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF: as signed bytes,
+  // those below C0.
+  [[MOTS_AVX2_TARGET]] static bool holds_continuation(const char* p) {
+    __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    for (int i = 1; i < 4; ++i) {
+      least =
+          _mm256_min_epi8(least, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)));
+    }
+    const __m256i found = _mm256_cmpgt_epi8(bytes(0xC0), least);
+    return _mm256_testz_si256(found, found) == 0;
+  }
+
   [[MOTS_AVX2_TARGET]] static Classes classify(const Block& block) {
     const __m256i x = block.halves[0];
     const __m256i y = block.halves[1];

@@ -90,6 +90,17 @@ struct Ssse3Decoder {
     }
   }
 
+  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF: plus 0x40, those
+  // from C0 on, and SSSE3 has an unsigned maximum.
+  [[gnu::target("ssse3")]] static bool holds_continuation(const char* p) {
+    __m128i most = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      most = _mm_max_epu8(most, _mm_add_epi8(x, bytes(0x40)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, bytes(0xC0)), most)) != 0;
+  }
+
   [[gnu::target("ssse3")]] static Classes classify(const Block& block) {
     Classes classes{0, 0, 0};
     for (int i = 0; i < 4; ++i) {
