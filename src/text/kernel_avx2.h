@@ -62,12 +62,15 @@ struct Avx2Kernel {
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0], ends[1]);
     const std::uint64_t second = mask(ends[2], ends[3]);
-    bool plain = _mm256_testz_si256(low, low) != 0;
     if constexpr (CR_LF) {
-      plain = plain && !holds_lone_cr(mask(crs[0], crs[1]), mask(crs[2], crs[3]), first, second,
-                                      p[2 * STRIDE] == '\n');
+      return {first, second, std::popcount(first) + std::popcount(second),
+              _mm256_testz_si256(low, low) != 0 &&
+                  !holds_lone_cr(mask(crs[0], crs[1]), mask(crs[2], crs[3]), first, second,
+                                 p[2 * STRIDE] == '\n')};
+    } else {
+      return {first, second, std::popcount(first) + std::popcount(second),
+              _mm256_testz_si256(low, low) != 0};
     }
-    return {first, second, std::popcount(first) + std::popcount(second), plain};
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {
