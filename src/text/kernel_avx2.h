@@ -62,6 +62,8 @@ struct Avx2Kernel {
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0], ends[1]);
     const std::uint64_t second = mask(ends[2], ends[3]);
+    // One return a case: a plain flag assigned twice made the loop of LF
+    // lists slower (5% more instructions in the load).
     if constexpr (CR_LF) {
       return {first, second, std::popcount(first) + std::popcount(second),
               _mm256_testz_si256(low, low) != 0 &&

@@ -69,12 +69,15 @@ struct Ssse3Kernel {
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
     const std::uint64_t first = mask(ends[0]);
     const std::uint64_t second = mask(ends[1]);
-    bool plain = _mm_movemask_epi8(low) == 0;
+    // One return a case: a plain flag assigned twice made the loop of LF
+    // lists slower.
     if constexpr (CR_LF) {
-      plain =
-          plain && !holds_lone_cr(mask(crs[0]), mask(crs[1]), first, second, p[2 * STRIDE] == '\n');
+      return {first, second, line_ends,
+              _mm_movemask_epi8(low) == 0 &&
+                  !holds_lone_cr(mask(crs[0]), mask(crs[1]), first, second, p[2 * STRIDE] == '\n')};
+    } else {
+      return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
     }
-    return {first, second, line_ends, plain};
   }
 
   [[gnu::target("ssse3")]] static std::uint64_t carriage_returns(const char* p) {
