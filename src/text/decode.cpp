@@ -96,8 +96,6 @@ constexpr std::array<LeadRule, 256> make_lead_rules() {
 }
 constexpr std::array<LeadRule, 256> LEAD_RULES = make_lead_rules();
 
-constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // The length of the well-formed sequence that starts at s, of which
 // `available` bytes are there; 0 when there is none, and CUT when the
 // bytes that are there may still begin one.
@@ -197,7 +195,19 @@ unsigned unit_at(const char* text, std::size_t at, bool big_endian) {
 [[gnu::noinline]] Position decode_utf16_scalar(char* text, Position p, std::size_t until,
                                                std::size_t end, bool at_end, bool big_endian,
                                                std::size_t& pending) {
+  // The bytes of the units' high halves, in a word whose first byte is lowest.
+  const std::uint64_t high_halves = big_endian ? 0x00FF00FF00FF00FF : 0xFF00FF00FF00FF00;
   while (p.in < until) {
+    // Four units a turn while they are all below 0x100.
+    // Performance-critical, please benchmark any change.
+    while (end - p.in >= 8 && p.in < until) {
+      const std::uint64_t word = load_word(text + p.in);
+      if ((word & high_halves) != 0) break;
+      const std::uint64_t values = big_endian ? word >> 8 : word;
+      for (int k = 0; k < 4; ++k) text[p.out + k] = static_cast<char>(values >> (16 * k));
+      p = {p.in + 8, p.out + 4};
+    }
+    if (p.in >= until) break;
     if (end - p.in < 2) {  // an odd byte
       if (!at_end) return leave_pending(text, p, end, pending);
       text[p.out] = '?';
