@@ -276,7 +276,8 @@ Position decode_bytes_with(char* text, Position p, std::size_t end, bool at_end,
       const auto block = Vector::load(text + p.in);
       const auto classes = Vector::classify(block);
       if (classes.continuation == 0) {  // no sequence: as it is
-        const std::size_t length = Vector::BLOCK - (classes.high >> 63);
+        const auto last = static_cast<unsigned char>(text[p.in + Vector::BLOCK - 1]);
+        const std::size_t length = Vector::BLOCK - (last >> 7);
         if (p.out != p.in) Vector::store(text + p.out, block);
         p = {p.in + length, p.out + length};
         continue;
