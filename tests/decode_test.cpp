@@ -186,6 +186,10 @@ const DecodeCase DECODE_CASES[] = {
     {"UTF-16 LE oe ligature and apostrophe", "\xFF\xFE\x53\x01\x19\x20\x18\x20\x52\x01", "oe''OE"},
     {"UTF-16 BE oe ligature and apostrophe", "\xFE\xFF\x01\x53\x20\x19", "oe'"},
     {"UTF-16 U+0100 and the euro sign become ?", "\xFF\xFE\x00\x01\xAC\x20"s, "??"},
+    {"UTF-16 LE units whose low byte is 0 become ?", "\xFF\xFE\x00\x01\x00\x20\x00\x30\x00\x41"s,
+     "????"},
+    {"UTF-16 BE units whose low byte is 0 become ?", "\xFE\xFF\x01\x00\x20\x00\x30\x00\x41\x00"s,
+     "????"},
     {"UTF-16 byte order mark inside disappears",
      "\xFF\xFE"
      "a\0\xFF\xFE"

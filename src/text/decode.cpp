@@ -40,9 +40,9 @@ struct Position {
   std::size_t out;
 };
 
-// What a character beyond ASCII becomes in ISO 8859-1: written at `out`,
-// whose two bytes from there on have been read; returns how many bytes.
-std::size_t put_character(char* out, char32_t c) {
+// What a character becomes in ISO 8859-1: written at `out`, whose two
+// bytes from there on have been read; returns how many bytes.
+constexpr std::size_t put_character(char* out, char32_t c) {
   if (c < 0x100) {
     out[0] = static_cast<char>(c);
     return 1;
@@ -96,13 +96,11 @@ constexpr std::array<LeadRule, 256> make_lead_rules() {
 }
 constexpr std::array<LeadRule, 256> LEAD_RULES = make_lead_rules();
 
-constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // The length of the well-formed sequence that starts at s, of which
 // `available` bytes are there; 0 when there is none, and CUT when the
 // bytes that are there may still begin one.
 constexpr int CUT = -1;
-int sequence_at(const unsigned char* s, std::size_t available, char32_t& c) {
+constexpr int sequence_at(const unsigned char* s, std::size_t available, char32_t& c) {
   const LeadRule rule = LEAD_RULES[s[0]];
   if (rule.length == 0) return 0;
   c = s[0] & (0x7Fu >> rule.length);
@@ -115,6 +113,28 @@ int sequence_at(const unsigned char* s, std::size_t available, char32_t& c) {
   }
   return rule.length;
 }
+
+// The vector code decodes pairs led by C2 or C3 itself, as the byte of the
+// continuation, + 0x40 behind C3, and packs UTF-16 units below 0x100 as
+// their low bytes: the rules must agree.
+constexpr bool the_rules_are_what_the_vector_code_does() {
+  for (const unsigned char lead : {0xC2, 0xC3}) {
+    for (unsigned continuation = 0x80; continuation <= 0xBF; ++continuation) {
+      const unsigned char pair[2] = {lead, static_cast<unsigned char>(continuation)};
+      char32_t c = 0;
+      char out[2] = {};
+      if (sequence_at(pair, 2, c) != 2 || put_character(out, c) != 1) return false;
+      const unsigned expected = lead == 0xC3 ? continuation + 0x40 : continuation;
+      if (static_cast<unsigned char>(out[0]) != expected) return false;
+    }
+  }
+  for (char32_t unit = 0; unit < 0x100; ++unit) {
+    char out[2] = {};
+    if (put_character(out, unit) != 1 || static_cast<unsigned char>(out[0]) != unit) return false;
+  }
+  return true;
+}
+static_assert(the_rules_are_what_the_vector_code_does());
 
 // Eight bytes as a word, the first byte lowest on any processor.
 std::uint64_t load_word(const char* p) {
@@ -197,7 +217,19 @@ unsigned unit_at(const char* text, std::size_t at, bool big_endian) {
 [[gnu::noinline]] Position decode_utf16_scalar(char* text, Position p, std::size_t until,
                                                std::size_t end, bool at_end, bool big_endian,
                                                std::size_t& pending) {
+  // The bytes of the units' high halves, in a word whose first byte is lowest.
+  const std::uint64_t high_halves = big_endian ? 0x00FF00FF00FF00FF : 0xFF00FF00FF00FF00;
   while (p.in < until) {
+    // Four units a turn while they are all below 0x100.
+    // Performance-critical, please benchmark any change.
+    while (end - p.in >= 8 && p.in < until) {
+      const std::uint64_t word = load_word(text + p.in);
+      if ((word & high_halves) != 0) break;
+      const std::uint64_t values = big_endian ? word >> 8 : word;
+      for (int k = 0; k < 4; ++k) text[p.out + k] = static_cast<char>(values >> (16 * k));
+      p = {p.in + 8, p.out + 4};
+    }
+    if (p.in >= until) break;
     if (end - p.in < 2) {  // an odd byte
       if (!at_end) return leave_pending(text, p, end, pending);
       text[p.out] = '?';
@@ -255,7 +287,8 @@ Position decode_bytes_with(char* text, Position p, std::size_t end, bool at_end,
       const auto block = Vector::load(text + p.in);
       const auto classes = Vector::classify(block);
       if (classes.continuation == 0) {  // no sequence: as it is
-        const std::size_t length = Vector::BLOCK - (classes.high >> 63);
+        const auto last = static_cast<unsigned char>(text[p.in + Vector::BLOCK - 1]);
+        const std::size_t length = Vector::BLOCK - (last >> 7);
         if (p.out != p.in) Vector::store(text + p.out, block);
         p = {p.in + length, p.out + length};
         continue;
