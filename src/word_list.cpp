@@ -1,9 +1,13 @@
 // Implementation details: the list is read in binary mode straight into the
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
-// pipe or a FIFO, what has come), and each read is handed at once to the
-// loader's routine of src/text, which counts its lines and settles the rare
-// lines that need it; the marks that the read's lines are due then go out
-// in one write. Nothing is folded here: the search folds the words it finds.
+// pipe or a FIFO, what has come), right behind what is already decoded. Each
+// read is decoded in place into ISO 8859-1 (UTF-16 with its mark, UTF-8
+// sequences; a character cut by the read's end waits for the next read), so
+// that the decoded text never takes more room than the file, and is then
+// handed to the loader's routine of src/text, which counts its lines and
+// settles the rare lines that need it; the marks that the read's lines are
+// due then go out in one write. Nothing is folded here: the search folds
+// the words it finds.
 // The text-mode rules (CR LF ends a line like LF, a lone CR stays, the first
 // 0x1A ends the text) are applied there, so that a list reads alike
 // everywhere. Nothing is copied out and no table is kept beside the text.
