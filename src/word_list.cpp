@@ -126,11 +126,28 @@ std::size_t known_size(std::FILE* file) {
 #endif
 }
 
-// Room for the whole of a file of known size, and a little more for the
-// read that finds its end, so that the list is read with no copy; a pipe or
-// a FIFO grows its room as it comes.
+// Whether a regular file starts with a UTF-16 byte order mark, which it
+// leaves unread.
+bool starts_with_utf16_mark(std::FILE* file) {
+  unsigned char mark[2] = {0, 0};
+#ifndef _WIN32
+  if (pread(fileno(file), mark, 2, 0) != 2) return false;
+#else
+  const bool read = std::fread(mark, 1, 2, file) == 2;
+  std::rewind(file);
+  if (!read) return false;
+#endif
+  return (mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF);
+}
+
+// Room for what a file of known size decodes to, and a little more for the
+// read that finds its end, so that the list is read with no copy: the whole
+// of it, or half of it in UTF-16, whose characters of French take one byte
+// for two (a list that decodes to more grows its room). A pipe or a FIFO
+// grows its room as it comes.
 void reserve_for_file(std::FILE* file) {
-  const std::size_t size = known_size(file);
+  std::size_t size = known_size(file);
+  if (size != 0 && starts_with_utf16_mark(file)) size /= 2;
   word_list.reserve(word_list.text_size() + (size != 0 ? size + 4096 : 4 * READ_BLOCK_SIZE));
 }
 

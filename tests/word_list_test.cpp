@@ -540,6 +540,16 @@ TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
   }
 }
 
+// A list in UTF-16 gets room for half its size, what French words take once
+// decoded; one whose characters decode to more (the oe ligature, two letters
+// for one unit) grows its room as it is read, across several blocks.
+TEST_F(LoadWordList, AUtf16ListThatDecodesToMoreThanHalfItsSize) {
+  std::string file = "\xFF\xFE";
+  while (file.size() < 5 * READ_BLOCK_SIZE) file += "S\x01S\x01S\x01\n\0"s;
+  ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(file, "oe ligatures"));
+  EXPECT_EQ(stored_words().front(), "oeoeoe");
+}
+
 // A character whose bytes a reading block cuts is read whole, in UTF-8 (two
 // to four bytes) and in UTF-16 (a unit, a surrogate pair), wherever the
 // block's end falls in it.
