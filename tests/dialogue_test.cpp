@@ -38,6 +38,16 @@ const DialogueCase DIALOGUE_CASES[] = {
     {"DuplicatesOnce", "or\nro\nor\n", "ro\n", dialogue(3, "or\nro\n"), 0},
     {"FoldedList", "Ch\xE2teau\r\nETE\r\n\xC9T\xC9\r\naujourd'hui\r\n", "chateauet\n",
      dialogue(4, "chateau\nete\n"), 0},
+    // Notepad's "UTF-8 with BOM" and "Unicode" (UTF-16 little-endian with
+    // its mark), with CR LF: read as the same list in ISO 8859-1.
+    {"Utf8ListWithMarkAndCrLf",
+     "\xEF\xBB\xBF"
+     "Ch\xC3\xA2teau\r\n\xC3\xA9t\xC3\xA9\r\nc\xC5\x93ur\r\naujourd\xE2\x80\x99hui\r\n",
+     "chateauetoecur\n", dialogue(4, "chateau\ncoeur\nete\n"), 0},
+    {"Utf16ListWithMarkAndCrLf",
+     "\xFF\xFE"
+     "C\0h\0\xE2\0t\0e\0a\0u\0\r\0\n\0\xE9\0t\0\xE9\0\r\0\n\0"s,
+     "chateauet\n", dialogue(2, "chateau\nete\n"), 0},
     {"OneByteEntriesAsTheyAre", "y\n\xE0\n", "ay\n", dialogue(2, "a\ny\n"), 0},
     {"OneByteEntryIsNotAWordOfTwo", "y\n", "y\n", dialogue(1, "y\n"), 0},
     {"LongLineCountedOnceNeverAWord", std::string(6000, 'a') + "\nab\n",
