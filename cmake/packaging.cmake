@@ -45,14 +45,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wfrench)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Give mots a set of letters, and it lists the longest words of a French word
 list that those letters spell, each letter used at most once: the 15 best,
-longest first. It reads the list from liste.txt in the current directory, in
-ISO 8859-1, and folds the capitals A to Z and most accented small letters
-of French (à â ä ç é è ê ë î ï ô ö ó û ü, but not ù), so that words match
-letters typed in small letters without accents; it lists the words as
-they are once folded, without their accents.
+longest first. It reads the list from liste.txt in the current directory,
+in ISO 8859-1 (or Windows-1252), UTF-8, or UTF-16 with its byte order mark,
+with LF or CR LF line ends, as its conversion to ISO 8859-1 would read (œ
+as oe, other characters beyond ISO 8859-1 as ?), and folds the capitals A
+to Z and most accented small letters of French (à â ä ç é è ê ë î ï ô ö ó
+û ü, but not ù), so that words match letters typed in small letters
+without accents; it lists the words as they are once folded, without their
+accents.
 .
-The French list of the package wfrench, converted to ISO 8859-1, makes a
-ready list; the manual page says how.")
+The French list of the package wfrench, copied as it is, makes a ready
+list; the manual page says how.")
   # cpack -G DEB runs `file` and dpkg-shlibdeps on the tool to find its
   # dependencies; without them CPackDeb's own error names neither package.
   # This check runs before it and says what to install.

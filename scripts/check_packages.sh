@@ -57,13 +57,15 @@ dpkg-deb -x "$deb" "$work/deb"
 mkdir "$work/deb-run"
 "$root/scripts/prepare_list.sh" "$work/deb-run"
 # The README's line that makes the list for the package's first run, as a
-# user types it, must make the same list.
-readme_line=$(grep -m 1 '^iconv .* /usr/share/dict/french > liste.txt$' "$root/README.md") ||
-  fail "the README gives no iconv line for the package's first run"
+# user types it, must make the same list: Debian's, as Debian ships it.
+readme_line=$(grep -m 1 -x 'cp /usr/share/dict/french liste.txt' "$root/README.md") ||
+  fail "the README gives no cp line for the package's first run"
 mkdir "$work/readme-run"
 (cd "$work/readme-run" && sh -c "$readme_line") || fail "the README's line failed: $readme_line"
 cmp -s "$work/readme-run/liste.txt" "$work/deb-run/liste.txt" ||
   fail "the README's line makes another list than scripts/prepare_list.sh"
+cmp -s "$work/deb-run/liste.txt" /usr/share/dict/french ||
+  fail "scripts/prepare_list.sh does not make the French list as Debian ships it"
 echo "the README's line makes the French list: $readme_line"
 (cd "$work/deb-run" && printf 'aeinrstlo\n' | "$work/deb/usr/games/mots" >output)
 [ "$(listing_of "$work/deb-run/output")" = "$expected" ] || fail "the packaged tool's listing differs"
@@ -82,7 +84,8 @@ folder=$work/zip/mots-$version-win64
 for file in mots.exe liste.txt LISEZMOI.txt LICENCE.txt LICENCE-liste.txt; do
   [ -f "$folder/$file" ] || fail "the zip lacks $file"
 done
-cmp -s "$folder/liste.txt" "$work/deb-run/liste.txt" || fail "the zip's liste.txt is not the French list"
+cmp -s "$folder/liste.txt" "$work/deb-run/liste.txt" ||
+  fail "the zip's liste.txt is not the French list as Debian ships it"
 for file in LISEZMOI.txt LICENCE.txt LICENCE-liste.txt; do
   if grep -qv $'\r$' "$folder/$file"; then fail "$file has lines without CR LF"; fi
 done
