@@ -169,6 +169,15 @@ class LoadWordList : public ::testing::Test {
     return load_path(dir_ / "liste.txt");
   }
 
+  // Loads a case's file and checks its count and words.
+  template <class Case>
+  void expect_loads(const Case& c) {
+    word_list.clear();
+    const Loaded loaded = load(c.file);
+    EXPECT_EQ(loaded.count, c.count) << c.why;
+    EXPECT_EQ(loaded.words, c.words) << c.why;
+  }
+
   // Loads `file` and checks it against a line-by-line reading of it: the
   // count, the words and a mark for the first line and every hundredth.
   void expect_read_line_by_line(const std::string& file, const std::string& what) {
@@ -279,12 +288,7 @@ const LoadCase LOAD_CASES[] = {
 };
 
 TEST_F(LoadWordList, CountsLinesAndStoresTheKeptEntries) {
-  for (const LoadCase& c : LOAD_CASES) {
-    word_list.clear();
-    const Loaded loaded = load(c.file);
-    EXPECT_EQ(loaded.count, c.count) << c.why;
-    EXPECT_EQ(loaded.words, c.words) << c.why;
-  }
+  for (const LoadCase& c : LOAD_CASES) expect_loads(c);
 }
 
 TEST_F(LoadWordList, MarksTheFirstLineAndEveryHundredthAfterIt) {
@@ -532,12 +536,7 @@ TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
        1,
        {std::string(4999, 'e')}},
   };
-  for (const LoadCase& c : cases) {
-    word_list.clear();
-    const Loaded loaded = load(c.file);
-    EXPECT_EQ(loaded.count, c.count) << c.why;
-    EXPECT_EQ(loaded.words, c.words) << c.why;
-  }
+  for (const LoadCase& c : cases) expect_loads(c);
 }
 
 // A list in UTF-16 gets room for half its size, what French words take once
