@@ -205,12 +205,22 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
   reserve_for_file(list);
   const text::Implementation& implementation = text::implementation();
   text::Decoder decoder;
-  // The text is decoded up to here; the raw bytes of a character cut by the
-  // end of the last read follow it.
-  std::size_t decoded = word_list.text_size();
   text::LineState state;
-  state.line_start = decoded;
+  // The text is counted up to `done`: decoded, or taken as it is where it
+  // holds no byte 80-BF; the bytes behind are as read. The decoder wrote up
+  // to `decoded`, and what it wrote is never decoded again.
+  std::size_t done = word_list.text_size();
+  std::size_t decoded = done;
+  state.line_start = done;
   long long marks_written = 0;
+  // Decodes [from, to) and counts its lines; the raw bytes of a character
+  // cut by `to` wait behind, uncounted, for the next read.
+  const auto decode_and_count = [&](std::size_t from, std::size_t to, bool at_end) {
+    decoded = implementation.decode_text(word_list.data(), from, to, at_end, decoder);
+    done = decoded;
+    word_list.set_text_size(decoded + decoder.pending);
+    return implementation.count_lines(word_list.data(), from, decoded, state);
+  };
   for (bool at_start = true, at_end = false; !at_end; at_start = false) {
     // The room grows only for a list that outgrows its reserve.
     const std::size_t want = std::min(READ_BLOCK_SIZE, word_list.room_left());
@@ -221,21 +231,37 @@ long long load_word_list(std::FILE* list, std::FILE* marks) {
     if (got < 0 && at_start) return -1;
     at_end = got <= 0;
     if (at_end && decoder.pending == 0) break;
-    const std::size_t from = decoded;
     const std::size_t to = word_list.text_size() + (at_end ? 0 : static_cast<std::size_t>(got));
-    decoded = implementation.decode_text(word_list.data(), from, to, at_end, decoder);
-    word_list.set_text_size(decoded + decoder.pending);
-    const std::size_t end_of_text =
-        implementation.count_lines(word_list.data(), from, decoded, state);
+    text::Counted counted;
+    if (decoder.encoding != text::Encoding::BYTES || at_end) {
+      // UTF-16, the first read, which tells which the list is, and what a
+      // last read left pending are decoded whole.
+      counted = decode_and_count(done, to, at_end);
+    } else {
+      // Any other read is counted as it is up to its first byte 80-BF, which
+      // only a UTF-8 sequence may need (none in an ISO 8859-1 list), and
+      // decoded from the byte before it on, the lead of a sequence if there
+      // is one (the bytes between a lead and its first byte 80-BF are none),
+      // in the same line, and not before what the decoder wrote.
+      word_list.set_text_size(to);
+      state.watch_continuations = true;
+      counted = implementation.count_lines(word_list.data(), done, to, state);
+      state.watch_continuations = false;
+      done = to;
+      if (counted.stop == text::Stop::CONTINUATION) {
+        const std::size_t lead = counted.at != 0 ? counted.at - 1 : 0;
+        counted = decode_and_count(std::max({lead, state.line_start, decoded}), to, false);
+      }
+    }
     // The marks of what this read brought, which is what has come of a FIFO.
     write_due_marks(state.count, marks_written, marks);
-    if (end_of_text != text::NO_END_OF_TEXT) {
-      decoded = end_of_text;
+    if (counted.stop == text::Stop::END_OF_TEXT) {
+      done = counted.at;
       break;
     }
   }
-  word_list.set_text_size(decoded);
-  word_list.set_text_size(text::end_last_line(word_list.data(), decoded, state));
+  word_list.set_text_size(done);
+  word_list.set_text_size(text::end_last_line(word_list.data(), done, state));
   write_due_marks(state.count, marks_written, marks);
   return state.count;
 }

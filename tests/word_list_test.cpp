@@ -551,19 +551,33 @@ TEST_F(LoadWordList, AUtf16ListThatDecodesToMoreThanHalfItsSize) {
 
 // A character whose bytes a reading block cuts is read whole, in UTF-8 (two
 // to four bytes) and in UTF-16 (a unit, a surrogate pair), wherever the
-// block's end falls in it.
+// block's end falls in it: at the end of the first block, which is decoded
+// whole, and of later ones, which are counted as they are up to their first
+// byte 80-BF, after a block that had one or not.
 TEST_F(LoadWordList, ACharacterCutByAReadsEndIsReadWhole) {
   const std::string characters[] = {"\xC3\xA9", "\xC5\x93", "\xE2\x80\x99", "\xEF\xBB\xBF",
                                     "\xF0\x9F\x98\x80"};
   for (const std::string& character : characters) {
-    for (std::size_t shift = 0; shift <= character.size(); ++shift) {
-      std::string file(READ_BLOCK_SIZE - shift, 'a');
-      for (std::size_t i = 7; i < file.size(); i += 8) file[i] = '\n';
-      file += character + "b\nok\n";
-      ASSERT_NO_FATAL_FAILURE(
-          expect_read_line_by_line(file, "UTF-8 shift " + std::to_string(shift)));
+    for (const std::size_t blocks : {1, 2, 3}) {
+      for (const bool accents_before : {false, true}) {
+        for (std::size_t shift = 0; shift <= character.size(); ++shift) {
+          std::string file(blocks * READ_BLOCK_SIZE - shift, 'a');
+          for (std::size_t i = 7; i < file.size(); i += 8) file[i] = '\n';
+          // A sequence in the block before, or an ISO 8859-1 byte 80-BF.
+          file.replace(file.size() - 1000, 2, accents_before ? "\xC3\xA9" : "\xAB\xBB");
+          file += character + "b\nok\n";
+          ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(
+              file, std::to_string(blocks) + " blocks, shift " + std::to_string(shift) +
+                        (accents_before ? ", a sequence before" : "")));
+        }
+      }
     }
   }
+  // What the first block decodes to is not decoded again: its last byte C3,
+  // from C3 83, and a byte A9 first in the next block are two characters.
+  std::string file(READ_BLOCK_SIZE - 2, 'a');
+  for (std::size_t i = 7; i < file.size(); i += 8) file[i] = '\n';
+  ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(file + "\xC3\x83\xA9\n", "decoded once"));
   for (const std::string& unit : {"\xE9\0"s, "\x53\x01"s, "\x3D\xD8\x00\xDE"s}) {
     for (std::size_t shift = 0; shift <= unit.size(); ++shift) {
       std::string file = "\xFF\xFE";
@@ -684,7 +698,10 @@ TEST_F(LoadWordList, EveryByteValueOnALineOfItsOwn) {
 // the limit, so that they fall across the reading blocks in every way.
 TEST_F(LoadWordList, AgreesWithNormalizeEntryLineByLine) {
   std::mt19937 random(4999);
-  const std::string bytes = "abcdefghijklmnopqrstuvwxyzAZ\xE9\xEA\xC9\xF9\xFF-\t \'.!\r\r\0\x1A"s;
+  // With lead bytes and bytes 80-BF, which make UTF-8 sequences, well-formed
+  // or not, and bytes 80-BF of ISO 8859-1 alone.
+  const std::string bytes =
+      "abcdefghijklmnopqrstuvwxyzAZ\xE9\xEA\xC9\xF9\xFF\xC3\xC5\xE2\xF0\x80\x93\xA9\xAB\xBF-\t \'.!\r\r\0\x1A"s;
   std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 2);  // 0x1A is rarer
   std::uniform_int_distribution<int> percent(0, 99);
   std::uniform_int_distribution<std::size_t> short_length(0, 40);

@@ -23,7 +23,7 @@ namespace text {
 
 namespace {
 
-std::size_t count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
+Counted count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
   return generic::count_lines<PortableKernel>(text, from, to, state);
 }
 void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
@@ -34,9 +34,8 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 #ifdef MOTS_X86_KERNELS
 // Flattened, so that the kernel and the logic are compiled as one, for the
 // kernel's instruction set.
-[[gnu::target("ssse3"), gnu::flatten]] std::size_t count_lines_ssse3(char* text, std::size_t from,
-                                                                     std::size_t to,
-                                                                     LineState& state) {
+[[gnu::target("ssse3"), gnu::flatten]] Counted count_lines_ssse3(char* text, std::size_t from,
+                                                                 std::size_t to, LineState& state) {
   return generic::count_lines<Ssse3Kernel>(text, from, to, state);
 }
 [[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
@@ -46,8 +45,8 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
                                                                   void* context) {
   generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
-[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t count_lines_avx2(char* text, std::size_t from,
-                                                                std::size_t to, LineState& state) {
+[[MOTS_AVX2_TARGET, gnu::flatten]] Counted count_lines_avx2(char* text, std::size_t from,
+                                                            std::size_t to, LineState& state) {
   return generic::count_lines<Avx2Kernel>(text, from, to, state);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,

@@ -42,12 +42,15 @@ struct Avx2Kernel {
   // four loads shows a pair of strides that holds nothing else up to it. In
   // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF.
-  template <bool CR_LF>
+  // by an LF. Watching for UTF-8, a byte 80-BF, which only a sequence may
+  // need, makes the pair not plain: as signed bytes, those below C0, which
+  // one signed minimum shows.
+  template <bool CR_LF, bool WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
     __m256i crs[4];
     __m256i least = bytes(0xFF);
+    __m256i least_signed = bytes(0x7F);
     for (int i = 0; i < 4; ++i) {
       const __m256i x = load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, bytes('\n'));
@@ -57,9 +60,11 @@ struct Avx2Kernel {
         passed = _mm256_or_si256(passed, crs[i]);
       }
       least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
+      if constexpr (WATCH) least_signed = _mm256_min_epi8(least_signed, x);
     }
     const __m256i limit = bytes(byte_rules::HIGHEST_SPECIAL);
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
+    if constexpr (WATCH) low = _mm256_or_si256(low, _mm256_cmpgt_epi8(bytes(0xC0), least_signed));
     const std::uint64_t first = mask(ends[0], ends[1]);
     const std::uint64_t second = mask(ends[2], ends[3]);
     // One return a case: a plain flag assigned twice made the loop of LF
@@ -73,6 +78,12 @@ struct Avx2Kernel {
       return {first, second, std::popcount(first) + std::popcount(second),
               _mm256_testz_si256(low, low) != 0};
     }
+  }
+
+  // The bytes 80-BF of the stride at p.
+  [[MOTS_AVX2_TARGET]] static std::uint64_t continuations(const char* p) {
+    return mask(_mm256_cmpgt_epi8(bytes(0xC0), load(p)),
+                _mm256_cmpgt_epi8(bytes(0xC0), load(p + 32)));
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {

@@ -50,14 +50,19 @@ struct PortableKernel {
     return at_most(word, byte_rules::HIGHEST_SPECIAL) & ~equal(word, '\n');
   }
 
+  // The high bit of each byte 80-BF: bit 7 set and bit 6 clear.
+  static std::uint64_t continuation_bits(std::uint64_t word) { return word & ~(word << 1) & HIGH; }
+
   // In a list whose lines end in CR LF, the pair is plain only when each of
-  // its CRs is followed by an LF.
-  template <bool CR_LF>
+  // its CRs is followed by an LF. Watching for UTF-8, a byte 80-BF, which
+  // only a sequence may need, makes it not plain.
+  template <bool CR_LF, bool WATCH>
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
       const std::uint64_t word = load(p + i);
       low |= low_bytes(word) & (CR_LF ? ~equal(word, '\r') : ~std::uint64_t{0});
+      if constexpr (WATCH) low |= continuation_bits(word);
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
@@ -67,6 +72,13 @@ struct PortableKernel {
                                       second, p[2 * STRIDE] == '\n');
     }
     return {first, second, std::popcount(first) + std::popcount(second), plain};
+  }
+
+  static std::uint64_t continuations(const char* p) {
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8)
+      found |= gather(continuation_bits(load(p + i))) << i;
+    return found;
   }
 
   static std::uint64_t carriage_returns(const char* p) {

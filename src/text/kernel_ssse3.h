@@ -42,13 +42,17 @@ struct Ssse3Kernel {
   // eight loads shows a pair of strides that holds nothing else up to it.
   // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF. The LFs are counted as bytes of -1 summed up, since a
-  // processor with SSSE3 may lack POPCNT.
-  template <bool CR_LF>
+  // by an LF. Watching for UTF-8, a byte 80-BF, which only a sequence may
+  // need, makes the pair not plain: plus 0x40, those from C0 on, which one
+  // unsigned maximum shows (SSSE3 has no signed minimum of bytes). The LFs
+  // are counted as bytes of -1 summed up, since a processor with SSSE3 may
+  // lack POPCNT.
+  template <bool CR_LF, bool WATCH>
   [[gnu::target("ssse3")]] static PairLineEnds scan_pair(const char* p) {
     __m128i ends[2][4];
     __m128i crs[2][4];
     __m128i least = bytes(0xFF);
+    __m128i most_raised = _mm_setzero_si128();
     __m128i counts = _mm_setzero_si128();
     for (int stride = 0; stride < 2; ++stride) {
       for (int group = 0; group < 4; ++group) {
@@ -60,13 +64,17 @@ struct Ssse3Kernel {
           passed = _mm_or_si128(passed, crs[stride][group]);
         }
         least = _mm_min_epu8(least, _mm_or_si128(x, passed));
+        if constexpr (WATCH) most_raised = _mm_max_epu8(most_raised, _mm_add_epi8(x, bytes(0x40)));
         counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
     }
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
     const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
     const __m128i limit = bytes(byte_rules::HIGHEST_SPECIAL);
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
+    if constexpr (WATCH) {
+      low = _mm_or_si128(low, _mm_cmpeq_epi8(_mm_max_epu8(most_raised, bytes(0xC0)), most_raised));
+    }
     const std::uint64_t first = mask(ends[0]);
     const std::uint64_t second = mask(ends[1]);
     // One return a case: a plain flag assigned twice made the loop of LF
@@ -78,6 +86,15 @@ struct Ssse3Kernel {
     } else {
       return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
     }
+  }
+
+  // The bytes 80-BF of the stride at p: as signed bytes, those below C0.
+  [[gnu::target("ssse3")]] static std::uint64_t continuations(const char* p) {
+    __m128i found[4];
+    for (int group = 0; group < 4; ++group) {
+      found[group] = _mm_cmplt_epi8(load(p + 16 * group), bytes(0xC0));
+    }
+    return mask(found);
   }
 
   [[gnu::target("ssse3")]] static std::uint64_t carriage_returns(const char* p) {

@@ -24,17 +24,25 @@ struct LineState {
   std::size_t line_start = 0;  // the first byte of the line being read
   bool special = false;        // that line holds a byte of the slow way
   bool cr_lf = false;          // the last line counted one by one ended in CR LF
-  long long count = 0;         // lines read
+  // Set by the loader for text that is not decoded yet, which may hold a
+  // UTF-8 sequence only where it holds a byte 80-BF: counting stops there.
+  bool watch_continuations = false;
+  long long count = 0;  // lines read
 };
 
-// What count_lines found: where the text ends, at the first 0x1A, if it did.
-inline constexpr std::size_t NO_END_OF_TEXT = ~std::size_t{0};
+// Where count_lines stopped before the end of what it was given, if it did:
+// at the first 0x1A, which ends the text, or, watching, at the first byte
+// 80-BF, before which every byte is counted.
+enum class Stop : unsigned char { NOWHERE, END_OF_TEXT, CONTINUATION };
+struct Counted {
+  Stop stop = Stop::NOWHERE;
+  std::size_t at = 0;
+};
 
 // Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
 // to STRIDE, are read) and leaves each one's word ended by LFs as the rules
-// say. Returns the offset of the first 0x1A, before which it stops, or
-// NO_END_OF_TEXT.
-using CountLines = std::size_t (*)(char* text, std::size_t from, std::size_t to, LineState& state);
+// say, up to where it stops.
+using CountLines = Counted (*)(char* text, std::size_t from, std::size_t to, LineState& state);
 
 // Ends the last line of `text`, [state.line_start, end) with no LF, with the
 // LF that the text has at `end`, as the rules say: the last step of a load.

@@ -54,6 +54,17 @@ template <typename Kernel>
          within;
 }
 
+// The bytes of the stride at `at` whose LFs are `ends` that the loop below
+// can't take: those of the slow way (but the CR of each CR LF, in a list
+// whose lines end so) and, watching, the bytes 80-BF.
+template <typename Kernel, bool CR_LF, bool WATCH>
+[[gnu::always_inline]] inline std::uint64_t stopping_bytes(const char* text, std::size_t at,
+                                                           std::size_t to, std::uint64_t ends) {
+  const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
+                                      : Kernel::special_bytes(text + at);
+  return WATCH ? special | Kernel::continuations(text + at) : special;
+}
+
 // Counts the lines of whole strides from `at` on while each holds a line end
 // and no byte of the slow way: the loop that a French list spends its time
 // in, two strides a turn, with no call inside. A stride without a line end
@@ -61,19 +72,17 @@ template <typename Kernel>
 // in CR LF take the loop that lets the CR of each CR LF through. Returns
 // where it stopped: before the last stride of [at, to), whole or not, or at
 // the first one that it could not take.
-template <typename Kernel, bool CR_LF>
+template <typename Kernel, bool CR_LF, bool WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
   if (state.special || may_end_too_long(at, state)) return at;
   const std::size_t from = at;
   long long count = state.count;
   for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
-    const PairLineEnds pair = Kernel::template scan_pair<CR_LF>(text + at);
+    const PairLineEnds pair = Kernel::template scan_pair<CR_LF, WATCH>(text + at);
     if (!pair.plain &&
-        (CR_LF ? (special_bytes_but_cr_lf<Kernel>(text, at, to, pair.first_ends) |
-                  special_bytes_but_cr_lf<Kernel>(text, at + STRIDE, to, pair.second_ends))
-               : (Kernel::special_bytes(text + at) | Kernel::special_bytes(text + at + STRIDE))) !=
-            0) {
+        (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends) |
+         stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, pair.second_ends)) != 0) {
       break;
     }
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
@@ -81,9 +90,7 @@ template <typename Kernel, bool CR_LF>
   }
   if (to - at > STRIDE) {
     const std::uint64_t ends = Kernel::line_ends(text + at);
-    const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
-                                        : Kernel::special_bytes(text + at);
-    if (ends != 0 && special == 0) {
+    if (ends != 0 && stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, ends) == 0) {
       count += std::popcount(ends);
       at += STRIDE;
     }
@@ -96,13 +103,16 @@ template <typename Kernel, bool CR_LF>
 }
 
 // The stride at `at`, event by event: its LFs, the bytes that make its lines
-// special, and a 0x1A, whose offset it returns. Each line end tells whether
-// the list's lines end in CR LF.
+// special, a 0x1A and, watching, a byte 80-BF, where it stops. Each line end
+// tells whether the list's lines end in CR LF.
 template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t count_stride_slowly(char* text, std::size_t at,
-                                                              std::size_t to, LineState& state) {
-  const std::uint64_t ends = Kernel::line_ends(text + at) & bits_within(to - at);
-  for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends);
+[[gnu::always_inline]] inline Counted count_stride_slowly(char* text, std::size_t at,
+                                                          std::size_t to, LineState& state) {
+  const std::uint64_t within = bits_within(to - at);
+  const std::uint64_t ends = Kernel::line_ends(text + at) & within;
+  const std::uint64_t watched =
+      state.watch_continuations ? Kernel::continuations(text + at) & within : 0;
+  for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends) | watched;
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
@@ -115,26 +125,34 @@ template <typename Kernel>
       state.line_start = where + 1;
       state.special = false;
     } else if (byte == byte_rules::END_OF_TEXT) {
-      return where;
+      return {Stop::END_OF_TEXT, where};
+    } else if (byte >= 0x80) {
+      return {Stop::CONTINUATION, where};
     } else {
       state.special = true;
     }
   }
-  return NO_END_OF_TEXT;
+  return {};
+}
+
+template <typename Kernel, bool WATCH>
+[[gnu::always_inline]] inline Counted count_lines(char* text, std::size_t from, std::size_t to,
+                                                  LineState& state) {
+  for (std::size_t at = from; at < to; at += STRIDE) {
+    at = state.cr_lf ? count_plain_strides<Kernel, true, WATCH>(text, at, to, state)
+                     : count_plain_strides<Kernel, false, WATCH>(text, at, to, state);
+    if (at >= to) break;
+    const Counted counted = count_stride_slowly<Kernel>(text, at, to, state);
+    if (counted.stop != Stop::NOWHERE) return counted;
+  }
+  return {};
 }
 
 template <typename Kernel>
-[[gnu::always_inline]] inline std::size_t count_lines(char* text, std::size_t from, std::size_t to,
-                                                      LineState& state) {
-  std::size_t end_of_text = NO_END_OF_TEXT;
-  for (std::size_t at = from; at < to; at += STRIDE) {
-    at = state.cr_lf ? count_plain_strides<Kernel, true>(text, at, to, state)
-                     : count_plain_strides<Kernel, false>(text, at, to, state);
-    if (at >= to) break;
-    end_of_text = count_stride_slowly<Kernel>(text, at, to, state);
-    if (end_of_text != NO_END_OF_TEXT) break;
-  }
-  return end_of_text;
+[[gnu::always_inline]] inline Counted count_lines(char* text, std::size_t from, std::size_t to,
+                                                  LineState& state) {
+  return state.watch_continuations ? count_lines<Kernel, true>(text, from, to, state)
+                                   : count_lines<Kernel, false>(text, from, to, state);
 }
 
 }  // namespace text::generic
