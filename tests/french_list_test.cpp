@@ -65,7 +65,7 @@ TEST(FrenchList, EveryFormListsAsItsIsoForm) {
   ASSERT_TRUE(std::filesystem::exists(forms + "/iso/liste.txt"))
       << "the forms of the French list could not be prepared (it comes from the Debian package"
       << " wfrench; see the output of the test prepare_french_list)";
-  const std::string letters[] = {"aeinrstlo", "eteindra", "chateau", "eeeiinnrrsstt",
+  const std::string letters[] = {"aeinrstlo",    "eteindra",   "chateau",   "eeeiinnrrsstt",
                                  "aeeioucnrstl", "aujourdhui", "\xE9t\xE9", "zzz"};
   TempDir iso;
   std::filesystem::copy_file(forms + "/iso/liste.txt", iso / "liste.txt");
