@@ -26,9 +26,10 @@ inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, in the text of the list itself: the list is
 // read into one block, decoded there, and each word ends at an LF written
-// there or at the CR of its CR LF (see src/text/lines.h). Folding follows one rule: the loader
-// folds nothing, the search folds in place the words that it finds, and a walk of the list gives
-// the words as they stand (fold_word folds a copy). Words stay valid until clear(); duplicates are
+// there or at the CR of its CR LF (see src/text/lines.h). Folding follows
+// one rule: the loader folds nothing, the search folds in place the words
+// that it finds, and a walk of the list gives the words as they stand
+// (fold_word folds a copy). Words stay valid until clear(); duplicates are
 // kept.
 class WordList {
  public:
@@ -109,8 +110,9 @@ int normalize_entry(char* entry, std::size_t length, std::size_t& word_length);
 // as its conversion to ISO 8859-1 would read (UTF-16 with its byte order
 // mark; else each UTF-8 sequence as its character, any other byte as
 // itself; see src/text/decode.h), writing a progress mark "." to standard
-// output on the 1st line and every PROGRESS_EVERY lines after it. Returns the number of lines read,
-// kept or not, or -1 when the file can't be opened or read.
+// output on the 1st line and every PROGRESS_EVERY lines after it. Returns
+// the number of lines read, kept or not, or -1 when the file can't be
+// opened or read.
 long long load_word_list();
 
 // The same, from the file at `path`, with the marks written to `marks`.
