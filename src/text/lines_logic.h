@@ -105,13 +105,12 @@ template <typename Kernel, bool CR_LF, bool WATCH>
 // The stride at `at`, event by event: its LFs, the bytes that make its lines
 // special, a 0x1A and, watching, a byte 80-BF, where it stops. Each line end
 // tells whether the list's lines end in CR LF.
-template <typename Kernel>
+template <typename Kernel, bool WATCH>
 [[gnu::always_inline]] inline Counted count_stride_slowly(char* text, std::size_t at,
                                                           std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
   const std::uint64_t ends = Kernel::line_ends(text + at) & within;
-  const std::uint64_t watched =
-      state.watch_continuations ? Kernel::continuations(text + at) & within : 0;
+  const std::uint64_t watched = WATCH ? Kernel::continuations(text + at) & within : 0;
   for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends) | watched;
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
@@ -126,7 +125,7 @@ template <typename Kernel>
       state.special = false;
     } else if (byte == byte_rules::END_OF_TEXT) {
       return {Stop::END_OF_TEXT, where};
-    } else if (byte >= 0x80) {
+    } else if (byte >= 0x80) {  // no byte of the slow way is (no_special_byte_from_0x80)
       return {Stop::CONTINUATION, where};
     } else {
       state.special = true;
@@ -142,7 +141,7 @@ template <typename Kernel, bool WATCH>
     at = state.cr_lf ? count_plain_strides<Kernel, true, WATCH>(text, at, to, state)
                      : count_plain_strides<Kernel, false, WATCH>(text, at, to, state);
     if (at >= to) break;
-    const Counted counted = count_stride_slowly<Kernel>(text, at, to, state);
+    const Counted counted = count_stride_slowly<Kernel, WATCH>(text, at, to, state);
     if (counted.stop != Stop::NOWHERE) return counted;
   }
   return {};
