@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(count == expected.count, "the count agrees with the line-by-line reading");
   std::size_t i = 0;
   for (const Word word : word_list) {
-    check(!word.empty() && word.size() <= MAX_WORD_LENGTH, "a word has 1 to 4999 bytes");
+    check(!word.empty() && word.size() <= MAX_LINE_LENGTH, "a word has 1 to 4999 bytes");
     check(word.find_first_of(ENDS_OR_REJECTS_A_WORD) == Word::npos,
           "a word holds no blank, apostrophe, period, exclamation mark, CR, LF, NUL or 0x1A");
     check(i < expected.words.size() && fold_word(word) == expected.words[i],

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,13 @@
 
 // The word of one entry of the list, as the list holds it (see WordList):
 // never empty, no NUL, no blank, apostrophe, period or exclamation mark, at
-// most MAX_WORD_LENGTH bytes.
+// most MAX_LINE_LENGTH bytes.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";
-// The longest line that is stored; a longer one is counted and dropped.
-inline constexpr std::size_t MAX_WORD_LENGTH = text::MAX_WORD_LENGTH;
+// The longest line whose word is stored; a longer one is counted and stores
+// nothing.
+inline constexpr std::size_t MAX_LINE_LENGTH = text::MAX_LINE_LENGTH;
 // A progress mark is written for the 1st line and every PROGRESS_EVERY after.
 inline constexpr int PROGRESS_EVERY = 100;
 // The loader reads the list this many bytes at a time.
@@ -29,23 +31,28 @@ inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 // there or at the CR of its CR LF (see src/text/lines.h). Folding follows
 // one rule: the loader folds nothing, the search folds in place the words
 // that it finds, and a walk of the list gives the words as they stand
-// (fold_word folds a copy). Words stay valid until clear(); duplicates are
-// kept.
+// (fold_word folds a copy). Duplicates are kept.
+//
+// A Word of the list points into its text, which append, room and reserve
+// may move to a new block (a load calls them as it reads): each Word taken
+// before, those of found_words too, is then left dangling, and so it is
+// once clear() has emptied the text. Take words again after any of them.
 class WordList {
  public:
   class Iterator {
    public:
-    Iterator(const char* at, const char* end) : at_(at), end_(end) { find_word(); }
+    Iterator(const char* at, const char* end) : at_(at), end_(end) { to_next_word(); }
     Word operator*() const { return {at_, length_}; }
     Iterator& operator++() {
       at_ += length_;
-      find_word();
+      to_next_word();
       return *this;
     }
     bool operator!=(const Iterator& other) const { return at_ != other.at_; }
 
    private:
-    void find_word();
+    // Passes over the separators from at_ on and takes the word behind them.
+    void to_next_word();
     const char* at_;
     const char* end_;
     std::size_t length_ = 0;
@@ -60,13 +67,15 @@ class WordList {
   Iterator begin() const { return {text_, text_ + size_}; }
   Iterator end() const { return {text_ + size_, text_ + size_}; }
 
-  // Appends a copy of `word` (1 to MAX_WORD_LENGTH bytes, no NUL, CR or LF).
+  // Appends a copy of `word` (1 to MAX_LINE_LENGTH bytes, no NUL, CR or LF).
   // Throws std::bad_alloc when memory runs out.
   void append(Word word);
-  void clear() { size_ = 0; }
+  // Empties the text, keeping its block.
+  void clear();
 
   // The text: `text_size()` bytes at data(), the last an LF, with at least
-  // SLACK more LFs behind them.
+  // SLACK more LFs behind them; before the first append or load, data() is
+  // null and the size 0.
   std::size_t text_size() const { return size_; }
 
   // For the loader, which reads the list straight into place: room for at
@@ -79,7 +88,8 @@ class WordList {
   }
   // Makes room for a text of `bytes` bytes in all. Throws std::bad_alloc.
   void reserve(std::size_t bytes);
-  // The text now ends `size` bytes in, with the LFs behind.
+  // The text now ends `size` bytes in, with the LFs written behind; the room
+  // must hold them (a caller that went past its room ends the program).
   void set_text_size(std::size_t size);
   char* data() { return text_; }
 
@@ -122,3 +132,12 @@ long long load_word_list(const char* path, std::FILE* marks);
 // from, which it reads to the end of its text and leaves open; -1 when not a
 // byte can be read.
 long long load_word_list(std::FILE* list, std::FILE* marks);
+
+// Reads up to `size` bytes of a list at `out`: returns how many, 0 at its
+// end, -1 when the read fails.
+using ReadList = std::function<std::ptrdiff_t(char* out, std::size_t size)>;
+
+// The same, from the reads that `read` makes, for a list that decodes to
+// about `expected_size` bytes, or 0 when that is not known: its room is
+// reserved for that much, and grows beyond it as it comes.
+long long load_word_list(const ReadList& read, std::size_t expected_size, std::FILE* marks);

@@ -159,7 +159,7 @@ void print_results(int max_count, std::FILE* out) {
   for (const Word word : found_words) {
     if (listed++ >= max_count) break;
     // One write a line on a terminal. A word holds no NUL, and at most
-    // MAX_WORD_LENGTH bytes.
+    // MAX_LINE_LENGTH bytes, as its line did.
     std::fprintf(out, "%.*s\n", static_cast<int>(word.size()), word.data());
   }
 }

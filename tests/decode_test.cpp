@@ -9,29 +9,26 @@
 #include <vector>
 
 #include "reference_decode.h"
+#include "text/implementation.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to, bool at_end,
-                                   text::Decoder& decoder);
+using text::DecodeText;
 
 struct DecodePath {
   const char* name;
   DecodeText decode;
 };
 
-// The portable decoder, and each vector one that this processor runs.
+// The scalar decoder, and the decoder of each implementation that this
+// build holds and this processor runs.
 std::vector<DecodePath> decode_paths() {
-  std::vector<DecodePath> paths{{"portable", text::decode_text}};
-#ifdef MOTS_X86_DECODERS
-  if (__builtin_cpu_supports("ssse3")) paths.push_back({"ssse3", text::decode_text_ssse3});
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
-    paths.push_back({"avx2", text::decode_text_avx2});
+  std::vector<DecodePath> paths{{"scalar", text::decode_text}};
+  for (const text::Implementation* implementation : text::implementations_here()) {
+    paths.push_back({implementation->name, implementation->decode_text});
   }
-#endif
   return paths;
 }
 

@@ -53,7 +53,7 @@ inline ReferenceList reference_load(std::string file) {
         file.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
     ++list.count;
-    if (line.size() <= MAX_WORD_LENGTH) {
+    if (line.size() <= MAX_LINE_LENGTH) {
       std::string word = word_of_line(line);
       if (!word.empty()) list.words.push_back(std::move(word));
     }

@@ -1,25 +1,19 @@
 // The decoding of a list, in place, into the ISO 8859-1 bytes that the rest
-// of the tool reads. A list that starts with the mark FF FE or FE FF is
-// UTF-16 (little- or big-endian) throughout; any other list is read byte by
-// byte, where each well-formed UTF-8 sequence of a character beyond ASCII is
-// read as that character and every other byte stays what it is, so that an
-// ISO 8859-1 list comes out byte for byte. What a character becomes: U+0080
-// to U+00FF its byte, U+0152 and U+0153 "OE" and "oe", U+2018 and U+2019 the
-// apostrophe, U+FEFF nothing, any other character beyond U+00FF '?'; in
-// UTF-16, a lone surrogate or an odd last byte is '?' too. No output is
-// longer than its input.
+// of the tool reads, read by read (the rules are in decode_rules.h). The
+// scalar decoders here are the reference and the fallback of the vector
+// ones, which implementation.cpp compiles for each instruction set.
 #pragma once
 
 #include <cstddef>
 
-namespace text {
+#include "text/decode_rules.h"
 
-enum class Encoding : unsigned char { UNDECIDED, BYTES, UTF16_LE, UTF16_BE };
+namespace text {
 
 // Where decoding stands from one read to the next.
 struct Decoder {
   Encoding encoding = Encoding::UNDECIDED;
-  std::size_t pending = 0;  // set by decode_text: see below
+  std::size_t pending = 0;  // set by each call: see below
 };
 
 // Decodes text[from, to) in place, writing from `from` on, and returns where
@@ -27,24 +21,45 @@ struct Decoder {
 // `to` cuts (at most three: a UTF-8 prefix that may still become
 // well-formed, a UTF-16 odd byte, a high surrogate whose low one may follow)
 // are left undecoded, moved to stand right behind the decoded bytes, and
-// decoder.pending says how many; the caller then appends the next read
-// behind them and calls again with from = the returned end. The first call
-// decides the encoding from the first two bytes (with fewer than two bytes,
-// not at the end, and a possible mark, everything is pending). Nothing past
-// `to` is read or written.
+// decoder.pending says how many (0 when none); the caller then appends the
+// next read behind them and calls again with from = the returned end. The
+// first call decides the encoding from the first two bytes (with fewer than
+// two bytes, not at the end, and a possible mark, everything is pending).
+// Nothing past `to` is read or written.
+using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to, bool at_end,
+                                   Decoder& decoder);
+
+// The scalar decoder, with no vector code: the reference of the others.
 std::size_t decode_text(char* text, std::size_t from, std::size_t to, bool at_end,
                         Decoder& decoder);
 
-// The same, with vector code for the common case (pairs that start with C2
-// or C3, UTF-16 units below 0x100): each gives exactly what decode_text
-// gives, and runs only on a processor with SSSE3, or with AVX2, BMI, BMI2
-// and POPCNT.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define MOTS_X86_DECODERS
-std::size_t decode_text_ssse3(char* text, std::size_t from, std::size_t to, bool at_end,
-                              Decoder& decoder);
-std::size_t decode_text_avx2(char* text, std::size_t from, std::size_t to, bool at_end,
-                             Decoder& decoder);
-#endif
+namespace scalar {
+
+// Where a decoder stands: the byte being read (`in`) and the byte being
+// written (`out`, never past `in`).
+struct Position {
+  std::size_t in;
+  std::size_t out;
+};
+
+// The start of each call: decoder.pending set to 0, and, on the first call,
+// the encoding decided and a UTF-16 mark passed over. Returns false, with
+// everything pending, while too few bytes have come to tell.
+bool start_decoding(const char* text, Position& p, std::size_t to, bool at_end, Decoder& decoder);
+
+// Decodes bytes from p.in, a character's start, on to a character's start at
+// `until` or past it (the skips over bytes that need no change may run up to
+// fifteen bytes past it), or up to `end`, where a character that `end` cuts
+// is left pending unless `at_end`. Never inlined into the vector loops, whose
+// registers it would take.
+[[gnu::noinline]] Position decode_bytes(char* text, Position p, std::size_t until, std::size_t end,
+                                        bool at_end, std::size_t& pending);
+
+// Decodes UTF-16 units from p.in, a character's start, as decode_bytes does
+// bytes.
+[[gnu::noinline]] Position decode_utf16(char* text, Position p, std::size_t until, std::size_t end,
+                                        bool at_end, bool big_endian, std::size_t& pending);
+
+}  // namespace scalar
 
 }  // namespace text

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "text/decode_ssse3.h"
-#include "text/kernel_avx2.h"
+#include "text/simd_avx2.h"
 
 namespace text {
 
@@ -21,48 +21,30 @@ struct Avx2Decoder {
   };
   using Classes = Ssse3Decoder::Classes;
 
-  [[MOTS_AVX2_TARGET]] static __m256i bytes(unsigned char b) {
-    return _mm256_set1_epi8(static_cast<char>(b));
-  }
-  [[MOTS_AVX2_TARGET]] static std::uint64_t mask(__m256i first, __m256i second) {
-    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(first))} |
-           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
-  }
-
   [[MOTS_AVX2_TARGET]] static Block load(const char* p) {
-    return {{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))}};
+    return {{avx2::load(p), avx2::load(p + 32)}};
   }
   [[MOTS_AVX2_TARGET]] static void store(char* p, const Block& block) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), block.halves[0]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), block.halves[1]);
+    avx2::store(p, block.halves[0]);
+    avx2::store(p + 32, block.halves[1]);
   }
 
-  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF: as signed bytes,
-  // those below C0.
+  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF.
   [[MOTS_AVX2_TARGET]] static bool holds_continuation(const char* p) {
-    __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    for (int i = 1; i < 4; ++i) {
-      least =
-          _mm256_min_epi8(least, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i)));
-    }
-    const __m256i found = _mm256_cmpgt_epi8(bytes(0xC0), least);
+    __m256i least = avx2::load(p);
+    for (int i = 1; i < 4; ++i) least = _mm256_min_epi8(least, avx2::load(p + 32 * i));
+    const __m256i found = avx2::continuations(least);
     return _mm256_testz_si256(found, found) == 0;
   }
 
   [[MOTS_AVX2_TARGET]] static Classes classify(const Block& block) {
     const __m256i x = block.halves[0];
     const __m256i y = block.halves[1];
-    // As signed bytes, 80-BF are those below C0.
-    const __m256i c0 = bytes(0xC0);
-    const __m256i continuation_x = _mm256_cmpgt_epi8(c0, x);
-    const __m256i continuation_y = _mm256_cmpgt_epi8(c0, y);
-    const std::uint64_t high = mask(x, y);
-    const __m256i fe = bytes(0xFE);
-    const __m256i c2 = bytes(0xC2);
-    return {high, mask(continuation_x, continuation_y),
-            mask(_mm256_cmpeq_epi8(_mm256_and_si256(x, fe), c2),
-                 _mm256_cmpeq_epi8(_mm256_and_si256(y, fe), c2))};
+    const __m256i fe = avx2::bytes(0xFE);
+    const __m256i c2 = avx2::bytes(0xC2);
+    return {avx2::mask(x, y), avx2::mask(avx2::continuations(x), avx2::continuations(y)),
+            avx2::mask(_mm256_cmpeq_epi8(_mm256_and_si256(x, fe), c2),
+                       _mm256_cmpeq_epi8(_mm256_and_si256(y, fe), c2))};
   }
 
   // As Ssse3Decoder::decode_pairs.
@@ -74,8 +56,8 @@ struct Avx2Decoder {
     // brought in by a lane permutation.
     const __m256i previous_x = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 15);
     const __m256i previous_y = _mm256_alignr_epi8(y, _mm256_permute2x128_si256(x, y, 0x21), 15);
-    const __m256i c3 = bytes(0xC3);
-    const __m256i raise = bytes(0x40);
+    const __m256i c3 = avx2::bytes(0xC3);
+    const __m256i raise = avx2::bytes(0x40);
     const __m256i value_x =
         _mm256_add_epi8(x, _mm256_and_si256(_mm256_cmpeq_epi8(previous_x, c3), raise));
     const __m256i value_y =
@@ -102,7 +84,7 @@ struct Avx2Decoder {
     }
     // packus works within lanes: its quarters come out as x0 y0 x1 y1.
     const __m256i packed = _mm256_packus_epi16(block.halves[0], block.halves[1]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
+    avx2::store(out, _mm256_permute4x64_epi64(packed, 0xD8));
     return true;
   }
 };

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/simd_ssse3.h"
+
 namespace text {
 
 // The shuffles that drop bytes from eight: entry `keep` (one bit a byte, the
@@ -44,7 +46,7 @@ static_assert(DROP_SHUFFLES.high[0x82] == 0x0F0F0F0F0F0F0F09);
 
 // Writes at `out` the bytes of `values` that `keep` (sixteen bits) keeps, in
 // order, and returns how many. It stores sixteen bytes from `out` at most.
-[[gnu::target("ssse3")]] inline std::size_t compact_lane(char* out, __m128i values, unsigned keep) {
+[[MOTS_SSSE3_TARGET]] inline std::size_t compact_lane(char* out, __m128i values, unsigned keep) {
   const unsigned low = keep & 0xFF;
   const unsigned high = keep >> 8 & 0xFF;
   const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(DROP_SHUFFLES.high[high]),
@@ -70,54 +72,39 @@ struct Ssse3Decoder {
     std::uint64_t lead;          // C2 or C3
   };
 
-  [[gnu::target("ssse3")]] static __m128i bytes(unsigned char b) {
-    return _mm_set1_epi8(static_cast<char>(b));
-  }
-  [[gnu::target("ssse3")]] static std::uint64_t lane_mask(__m128i x, int lane) {
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << (16 * lane);
-  }
-
-  [[gnu::target("ssse3")]] static Block load(const char* p) {
+  [[MOTS_SSSE3_TARGET]] static Block load(const char* p) {
     Block block;
-    for (int i = 0; i < 4; ++i) {
-      block.lanes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    }
+    for (int i = 0; i < 4; ++i) block.lanes[i] = ssse3::load(p + 16 * i);
     return block;
   }
-  [[gnu::target("ssse3")]] static void store(char* p, const Block& block) {
-    for (int i = 0; i < 4; ++i) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * i), block.lanes[i]);
-    }
+  [[MOTS_SSSE3_TARGET]] static void store(char* p, const Block& block) {
+    for (int i = 0; i < 4; ++i) ssse3::store(p + 16 * i, block.lanes[i]);
   }
 
-  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF: plus 0x40, those
-  // from C0 on, and SSSE3 has an unsigned maximum.
-  [[gnu::target("ssse3")]] static bool holds_continuation(const char* p) {
-    __m128i most = _mm_setzero_si128();
-    for (int i = 0; i < 8; ++i) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      most = _mm_max_epu8(most, _mm_add_epi8(x, bytes(0x40)));
-    }
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, bytes(0xC0)), most)) != 0;
+  // Whether the 2 * BLOCK bytes at p hold a byte 80-BF.
+  [[MOTS_SSSE3_TARGET]] static bool holds_continuation(const char* p) {
+    __m128i most_raised = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i)
+      most_raised = ssse3::watch_continuations(most_raised, ssse3::load(p + 16 * i));
+    return _mm_movemask_epi8(ssse3::watched(most_raised)) != 0;
   }
 
-  [[gnu::target("ssse3")]] static Classes classify(const Block& block) {
-    Classes classes{0, 0, 0};
+  [[MOTS_SSSE3_TARGET]] static Classes classify(const Block& block) {
+    __m128i continuations[4];
+    __m128i leads[4];
     for (int i = 0; i < 4; ++i) {
       const __m128i x = block.lanes[i];
-      classes.high |= lane_mask(x, i);
-      // As signed bytes, 80-BF are those below C0.
-      classes.continuation |= lane_mask(_mm_cmplt_epi8(x, bytes(0xC0)), i);
-      classes.lead |= lane_mask(_mm_cmpeq_epi8(_mm_and_si128(x, bytes(0xFE)), bytes(0xC2)), i);
+      continuations[i] = ssse3::continuations(x);
+      leads[i] = _mm_cmpeq_epi8(_mm_and_si128(x, ssse3::bytes(0xFE)), ssse3::bytes(0xC2));
     }
-    return classes;
+    return {ssse3::mask(block.lanes), ssse3::mask(continuations), ssse3::mask(leads)};
   }
 
   // Decodes a block whose bytes from 0x80 on are all pairs that start with
   // C2 or C3, writing from `out` and dropping the bytes of `dropped`, the
   // leads; returns how many bytes it wrote. It stores nothing past out + 64.
-  [[gnu::target("ssse3")]] static std::size_t decode_pairs(char* out, const Block& block,
-                                                           std::uint64_t dropped) {
+  [[MOTS_SSSE3_TARGET]] static std::size_t decode_pairs(char* out, const Block& block,
+                                                        std::uint64_t dropped) {
     std::size_t written = 0;
     __m128i before = _mm_setzero_si128();
     for (int i = 0; i < 4; ++i) {
@@ -125,7 +112,8 @@ struct Ssse3Decoder {
       // A continuation byte behind C3 stands for itself + 0x40, behind C2
       // for itself.
       const __m128i previous = _mm_alignr_epi8(x, before, 15);
-      const __m128i raise = _mm_and_si128(_mm_cmpeq_epi8(previous, bytes(0xC3)), bytes(0x40));
+      const __m128i raise =
+          _mm_and_si128(_mm_cmpeq_epi8(previous, ssse3::bytes(0xC3)), ssse3::bytes(0x40));
       const auto keep = static_cast<unsigned>(~dropped >> (16 * i)) & 0xFFFF;
       written += compact_lane(out + written, _mm_add_epi8(x, raise), keep);
       before = x;
@@ -135,7 +123,7 @@ struct Ssse3Decoder {
 
   // When the 32 units at `in` are all below 0x100, writes them as bytes at
   // `out` and returns true.
-  [[gnu::target("ssse3")]] static bool pack_units(const char* in, char* out, bool big_endian) {
+  [[MOTS_SSSE3_TARGET]] static bool pack_units(const char* in, char* out, bool big_endian) {
     Block block = load(in);
     const __m128i either = _mm_or_si128(_mm_or_si128(block.lanes[0], block.lanes[1]),
                                         _mm_or_si128(block.lanes[2], block.lanes[3]));
@@ -145,10 +133,8 @@ struct Ssse3Decoder {
     if (big_endian) {
       for (__m128i& lane : block.lanes) lane = _mm_srli_epi16(lane, 8);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_packus_epi16(block.lanes[0], block.lanes[1]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                     _mm_packus_epi16(block.lanes[2], block.lanes[3]));
+    ssse3::store(out, _mm_packus_epi16(block.lanes[0], block.lanes[1]));
+    ssse3::store(out + 16, _mm_packus_epi16(block.lanes[2], block.lanes[3]));
     return true;
   }
 };

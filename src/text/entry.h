@@ -10,8 +10,9 @@
 namespace text {
 
 inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
-// The longest line that is stored; a longer one is counted and dropped.
-inline constexpr std::size_t MAX_WORD_LENGTH = LINE_BUFFER_SIZE - 1;
+// The longest line whose word is stored, counted without the CR of a CR LF;
+// a longer line is counted and stores nothing. So no word is longer.
+inline constexpr std::size_t MAX_LINE_LENGTH = LINE_BUFFER_SIZE - 1;
 
 // Finds the word of the entry [entry, entry + length): the bytes before its
 // first NUL, CR or LF. A blank, apostrophe, period or exclamation mark up to

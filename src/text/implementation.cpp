@@ -10,11 +10,15 @@
 #include "text/kernel_portable.h"
 #include "text/lines_logic.h"
 
-// x86 builds carry the SSSE3 and AVX2 kernels and find out at run time which
-// ones the processor has; MOTS_PORTABLE builds, for the tests, and other
-// processors have the portable one only.
+// x86 builds carry the SSSE3 and AVX2 kernels and decoders and find out at
+// run time which ones the processor has; MOTS_PORTABLE builds, for the
+// tests, and other processors have the portable kernel and the scalar
+// decoders only.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(MOTS_PORTABLE)
 #define MOTS_X86_KERNELS
+#include "text/decode_avx2.h"
+#include "text/decode_logic.h"
+#include "text/decode_ssse3.h"
 #include "text/kernel_avx2.h"
 #include "text/kernel_ssse3.h"
 #endif
@@ -23,8 +27,9 @@ namespace text {
 
 namespace {
 
-Counted count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state) {
-  return generic::count_lines<PortableKernel>(text, from, to, state);
+Counted count_lines_portable(char* text, std::size_t from, std::size_t to, LineState& state,
+                             Watch watch) {
+  return generic::count_lines<PortableKernel>(text, from, to, state, watch);
 }
 void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
                               std::size_t max_length, TakeCandidates take, void* context) {
@@ -34,20 +39,31 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 #ifdef MOTS_X86_KERNELS
 // Flattened, so that the kernel and the logic are compiled as one, for the
 // kernel's instruction set.
-[[gnu::target("ssse3"), gnu::flatten]] Counted count_lines_ssse3(char* text, std::size_t from,
-                                                                 std::size_t to, LineState& state) {
-  return generic::count_lines<Ssse3Kernel>(text, from, to, state);
+[[MOTS_SSSE3_TARGET, gnu::flatten]] std::size_t decode_text_ssse3(char* text, std::size_t from,
+                                                                  std::size_t to, bool at_end,
+                                                                  Decoder& decoder) {
+  return generic::decode_text<Ssse3Decoder>(text, from, to, at_end, decoder);
 }
-[[gnu::target("ssse3"), gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
-                                                                  const LetterSet& letters,
-                                                                  std::size_t max_length,
-                                                                  TakeCandidates take,
-                                                                  void* context) {
+[[MOTS_SSSE3_TARGET, gnu::flatten]] Counted count_lines_ssse3(char* text, std::size_t from,
+                                                              std::size_t to, LineState& state,
+                                                              Watch watch) {
+  return generic::count_lines<Ssse3Kernel>(text, from, to, state, watch);
+}
+[[MOTS_SSSE3_TARGET, gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
+                                                               const LetterSet& letters,
+                                                               std::size_t max_length,
+                                                               TakeCandidates take, void* context) {
   generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
+[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t decode_text_avx2(char* text, std::size_t from,
+                                                                std::size_t to, bool at_end,
+                                                                Decoder& decoder) {
+  return generic::decode_text<Avx2Decoder>(text, from, to, at_end, decoder);
+}
 [[MOTS_AVX2_TARGET, gnu::flatten]] Counted count_lines_avx2(char* text, std::size_t from,
-                                                            std::size_t to, LineState& state) {
-  return generic::count_lines<Avx2Kernel>(text, from, to, state);
+                                                            std::size_t to, LineState& state,
+                                                            Watch watch) {
+  return generic::count_lines<Avx2Kernel>(text, from, to, state, watch);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
                                                              const LetterSet& letters,
@@ -98,6 +114,14 @@ const Implementation& choose() {
 const Implementation& implementation() {
   static const Implementation& chosen = choose();
   return chosen;
+}
+
+std::vector<const Implementation*> implementations_here() {
+  std::vector<const Implementation*> here;
+  for (const Choice& choice : CHOICES) {
+    if (choice.runs_here()) here.push_back(&choice.implementation);
+  }
+  return here;
 }
 
 }  // namespace text

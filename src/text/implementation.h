@@ -3,15 +3,13 @@
 // once for each instruction set (an implementation), best first.
 #pragma once
 
+#include <vector>
+
 #include "text/candidates.h"
 #include "text/decode.h"
 #include "text/lines.h"
 
 namespace text {
-
-// decode_text of decode.h, for one instruction set.
-using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to, bool at_end,
-                                   Decoder& decoder);
 
 struct Implementation {
   const char* name;  // the kernel's: "avx2", "ssse3" or "portable"
@@ -24,5 +22,9 @@ struct Implementation {
 // build time, can hold the choice down to "ssse3" or "portable", for the
 // tests).
 const Implementation& implementation();
+
+// Every implementation that this build holds and this processor runs, best
+// first, whatever the cap: for the tests of each against the others.
+std::vector<const Implementation*> implementations_here();
 
 }  // namespace text

@@ -1,57 +1,31 @@
 // The portable kernel, for any processor: eight bytes at a time in a 64-bit
-// word (the first byte lowest, whatever the processor's byte order), with
-// the arithmetic that marks bytes without a carry from one to the next, and
-// the letters and the bytes of the slow way looked up byte by byte. It is
-// the reference of the vector kernels.
+// word (the primitives of simd_portable.h), and the letters and the bytes of
+// the slow way looked up byte by byte. It is the reference of the vector
+// kernels.
 #pragma once
 
 #include <bit>
-#include <cstring>
 
 #include "text/byte_rules.h"
 #include "text/candidates.h"
+#include "text/simd_portable.h"
 #include "text/stride_bits.h"
 
 namespace text {
 
 struct PortableKernel {
-  static constexpr std::uint64_t ONES = 0x0101010101010101;
-  static constexpr std::uint64_t HIGH = 0x8080808080808080;
-
-  static std::uint64_t load(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-  }
-  // The high bit of each byte equal to `b`.
-  static std::uint64_t equal(std::uint64_t word, unsigned char b) {
-    const std::uint64_t x = word ^ (ONES * b);
-    return ~(((x & ~HIGH) + ~HIGH) | x) & HIGH;
-  }
-  // The high bit of each byte of `limit` or under, for a limit under 0x80.
-  static std::uint64_t at_most(std::uint64_t word, unsigned char limit) {
-    return ~((word | HIGH) - ONES * (limit + 1u)) & ~word & HIGH;
-  }
-  // The high bits of the eight bytes as eight bits, the first byte's lowest.
-  static std::uint64_t gather(std::uint64_t high_bits) {
-    return ((high_bits >> 7) * 0x0102040810204080) >> 56;
-  }
-
   static std::uint64_t line_ends(const char* p) {
     std::uint64_t ends = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) ends |= gather(equal(load(p + i), '\n')) << i;
+    for (std::size_t i = 0; i < STRIDE; i += 8) {
+      ends |= swar::gather(swar::equal(swar::load(p + i), '\n')) << i;
+    }
     return ends;
   }
-
   // The bytes up to HIGHEST_SPECIAL other than LFs, as high bits.
   static std::uint64_t low_bytes(std::uint64_t word) {
     static_assert(byte_rules::no_special_byte_from_0x80());  // as at_most needs
-    return at_most(word, byte_rules::HIGHEST_SPECIAL) & ~equal(word, '\n');
+    return swar::at_most(word, byte_rules::HIGHEST_SPECIAL) & ~swar::equal(word, '\n');
   }
-
-  // The high bit of each byte 80-BF: bit 7 set and bit 6 clear.
-  static std::uint64_t continuation_bits(std::uint64_t word) { return word & ~(word << 1) & HIGH; }
 
   // In a list whose lines end in CR LF, the pair is plain only when each of
   // its CRs is followed by an LF. Watching for UTF-8, a byte 80-BF, which
@@ -60,9 +34,9 @@ struct PortableKernel {
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
-      const std::uint64_t word = load(p + i);
-      low |= low_bytes(word) & (CR_LF ? ~equal(word, '\r') : ~std::uint64_t{0});
-      if constexpr (WATCH) low |= continuation_bits(word);
+      const std::uint64_t word = swar::load(p + i);
+      low |= low_bytes(word) & (CR_LF ? ~swar::equal(word, '\r') : ~std::uint64_t{0});
+      if constexpr (WATCH) low |= swar::continuations(word);
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
@@ -76,20 +50,24 @@ struct PortableKernel {
 
   static std::uint64_t continuations(const char* p) {
     std::uint64_t found = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8)
-      found |= gather(continuation_bits(load(p + i))) << i;
+    for (std::size_t i = 0; i < STRIDE; i += 8) {
+      found |= swar::gather(swar::continuations(swar::load(p + i))) << i;
+    }
     return found;
   }
 
   static std::uint64_t carriage_returns(const char* p) {
     std::uint64_t crs = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) crs |= gather(equal(load(p + i), '\r')) << i;
+    for (std::size_t i = 0; i < STRIDE; i += 8) {
+      crs |= swar::gather(swar::equal(swar::load(p + i), '\r')) << i;
+    }
     return crs;
   }
 
   static std::uint64_t special_bytes(const char* p) {
     std::uint64_t low = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) low |= gather(low_bytes(load(p + i))) << i;
+    for (std::size_t i = 0; i < STRIDE; i += 8)
+      low |= swar::gather(low_bytes(swar::load(p + i))) << i;
     std::uint64_t found = 0;
     for (; low != 0; low &= low - 1) {
       const int at = std::countr_zero(low);
@@ -105,8 +83,8 @@ struct PortableKernel {
     std::uint64_t separators = 0;
     std::uint64_t outside = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {
-      const std::uint64_t word = load(p + i);
-      separators |= gather(equal(word, '\n') | equal(word, '\r')) << i;
+      const std::uint64_t word = swar::load(p + i);
+      separators |= swar::gather(swar::equal(word, '\n') | swar::equal(word, '\r')) << i;
       for (std::size_t k = i; k < i + 8; ++k) {
         outside |= std::uint64_t{letters->outside[static_cast<unsigned char>(p[k])]} << k;
       }

@@ -8,7 +8,7 @@ namespace text {
 
 std::size_t end_last_line(char* text, std::size_t end, LineState& state) {
   if (state.line_start == end) return end;
-  if (state.special || end - state.line_start > MAX_WORD_LENGTH) {
+  if (state.special || end - state.line_start > MAX_LINE_LENGTH) {
     generic::settle_line(text, state.line_start, end, false);
   }
   ++state.count;

@@ -28,7 +28,7 @@ inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_
   // CR LF ends a line like LF; a CR at the very end of the file is part of it.
   const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
   std::size_t word_length = 0;
-  if (length - (cr_lf ? 1 : 0) > MAX_WORD_LENGTH || find_word(line, length, word_length) != 0) {
+  if (length - (cr_lf ? 1 : 0) > MAX_LINE_LENGTH || find_word(line, length, word_length) != 0) {
     word_length = 0;
   }
   std::memset(line + word_length, '\n', length - word_length);
@@ -36,7 +36,7 @@ inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_
 
 // Whether the line that runs into the stride at `at` may end too long in it.
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return at + STRIDE - state.line_start > MAX_WORD_LENGTH;
+  return at + STRIDE - state.line_start > MAX_LINE_LENGTH;
 }
 
 // The bytes of the slow way in the stride at `at` whose LFs are `ends`, but
@@ -116,7 +116,7 @@ template <typename Kernel, bool WATCH>
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
-      if (state.special || where - state.line_start > MAX_WORD_LENGTH) {
+      if (state.special || where - state.line_start > MAX_LINE_LENGTH) {
         settle_line(text, state.line_start, where, true);
       }
       ++state.count;
@@ -149,9 +149,9 @@ template <typename Kernel, bool WATCH>
 
 template <typename Kernel>
 [[gnu::always_inline]] inline Counted count_lines(char* text, std::size_t from, std::size_t to,
-                                                  LineState& state) {
-  return state.watch_continuations ? count_lines<Kernel, true>(text, from, to, state)
-                                   : count_lines<Kernel, false>(text, from, to, state);
+                                                  LineState& state, Watch watch) {
+  return watch == Watch::CONTINUATIONS ? count_lines<Kernel, true>(text, from, to, state)
+                                       : count_lines<Kernel, false>(text, from, to, state);
 }
 
 }  // namespace text::generic

@@ -1,0 +1,63 @@
+// On POSIX systems the file is read through its descriptor, which nothing
+// has read from through the stream: stdio's fread would wait for a whole
+// block from a pipe. Elsewhere the stream is all there is.
+#include "list_file.h"
+
+#include "text/decode_rules.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace list_file {
+
+std::FILE* open(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+std::size_t known_size(std::FILE* file) {
+#ifndef _WIN32
+  struct stat status;
+  const int fd = fileno(file);
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return 0;
+  return static_cast<std::size_t>(status.st_size);
+#else
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+#endif
+}
+
+bool starts_with_utf16_mark(std::FILE* file) {
+  unsigned char start[2] = {0, 0};
+#ifndef _WIN32
+  if (pread(fileno(file), start, 2, 0) != 2) return false;
+#else
+  const bool read = std::fread(start, 1, 2, file) == 2;
+  std::rewind(file);
+  if (!read) return false;
+#endif
+  return text::encoding_of_start(start[0], start[1]) != text::Encoding::BYTES;
+}
+
+std::ptrdiff_t read_some(std::FILE* file, char* out, std::size_t size) {
+#ifndef _WIN32
+  if (const int fd = fileno(file); fd >= 0) {
+    ssize_t got;
+    do {
+      got = read(fd, out, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+  }
+#endif
+  const std::size_t got = std::fread(out, 1, size, file);
+  return got == 0 && std::ferror(file) ? -1 : static_cast<std::ptrdiff_t>(got);
+}
+
+}  // namespace list_file

@@ -1,0 +1,50 @@
+// A load of the list, read by read: the routine that takes each read of the
+// file into the text, decodes what needs it, counts its lines and leaves
+// each line's word in place (see lines.h), and ends the text when the file
+// ends. It reads no file and keeps no text: the caller appends each read to
+// its text and hands it over, so that any split of any input can be fed to
+// it.
+#pragma once
+
+#include <cstddef>
+
+#include "text/decode.h"
+#include "text/implementation.h"
+#include "text/lines.h"
+
+namespace text {
+
+// Where a load stands, from its first read to its end.
+struct Load {
+  LineState lines;
+  Decoder decoder;
+  // The text is counted up to here: decoded, or taken as it is where it
+  // holds no byte 80-BF; the bytes behind, up to the end of the last read,
+  // are as read.
+  std::size_t counted = 0;
+  // The decoder wrote up to here, and what it wrote is never decoded again.
+  std::size_t decoded = 0;
+  bool ended = false;  // a 0x1A ended the text at `counted`
+};
+
+// A load of a list into a text whose first `start` bytes hold words already.
+Load start_load(std::size_t start);
+
+// Takes the read that has just been appended to the text, which now runs
+// to `end`: behind what the last call returned (start_load's `start` for
+// the first) stand the raw bytes of the read, with TEXT_SLACK bytes of room
+// behind them, which it fills with LFs. Returns where the text now ends:
+// what is counted, then the raw bytes of a character that the read's end
+// cuts, which the next read comes behind. Once load.ended, the rest of the
+// file is not part of the list.
+std::size_t take_read(char* text, std::size_t end, Load& load,
+                      const Implementation& implementation);
+
+// Ends the load at the end of the file, the last read being taken: decodes
+// and counts what the last read left pending, and ends the last line. There
+// must be TEXT_SLACK + 1 bytes of room behind the text. Returns the text's
+// size, with TEXT_SLACK LFs behind it; load.lines.count is the number of
+// lines.
+std::size_t end_load(char* text, Load& load, const Implementation& implementation);
+
+}  // namespace text
