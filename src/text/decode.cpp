@@ -52,23 +52,6 @@ unsigned unit_at(const char* text, std::size_t at, bool big_endian) {
 
 }  // namespace
 
-bool start_decoding(const char* text, Position& p, std::size_t to, bool at_end, Decoder& decoder) {
-  decoder.pending = 0;
-  if (decoder.encoding != Encoding::UNDECIDED) return true;
-  if (to - p.in < 2) {
-    if (!at_end && (to == p.in || may_start_a_mark(static_cast<unsigned char>(text[p.in])))) {
-      decoder.pending = to - p.in;
-      return false;
-    }
-    decoder.encoding = Encoding::BYTES;
-    return true;
-  }
-  decoder.encoding = encoding_of_start(static_cast<unsigned char>(text[p.in]),
-                                       static_cast<unsigned char>(text[p.in + 1]));
-  if (decoder.encoding != Encoding::BYTES) p.in += 2;
-  return true;
-}
-
 Position decode_bytes(char* text, Position p, std::size_t until, std::size_t end, bool at_end,
                       std::size_t& pending) {
   while (p.in < until) {

@@ -45,7 +45,23 @@ struct Position {
 // The start of each call: decoder.pending set to 0, and, on the first call,
 // the encoding decided and a UTF-16 mark passed over. Returns false, with
 // everything pending, while too few bytes have come to tell.
-bool start_decoding(const char* text, Position& p, std::size_t to, bool at_end, Decoder& decoder);
+inline bool start_decoding(const char* text, Position& p, std::size_t to, bool at_end,
+                           Decoder& decoder) {
+  decoder.pending = 0;
+  if (decoder.encoding != Encoding::UNDECIDED) return true;
+  if (to - p.in < 2) {
+    if (!at_end && (to == p.in || may_start_a_mark(static_cast<unsigned char>(text[p.in])))) {
+      decoder.pending = to - p.in;
+      return false;
+    }
+    decoder.encoding = Encoding::BYTES;
+    return true;
+  }
+  decoder.encoding = encoding_of_start(static_cast<unsigned char>(text[p.in]),
+                                       static_cast<unsigned char>(text[p.in + 1]));
+  if (decoder.encoding != Encoding::BYTES) p.in += 2;
+  return true;
+}
 
 // Decodes bytes from p.in, a character's start, on to a character's start at
 // `until` or past it (the skips over bytes that need no change may run up to
