@@ -8,7 +8,7 @@
 // settles the rare lines that need it; the marks that the read's lines are
 // due then go out in one write. Nothing is folded here: the search folds
 // the words it finds. The text-mode rules (CR LF ends a line like LF, a lone
-// CR does not end its line, the first 0x1A ends the text) are applied
+// CR ends its word but not its line, the first 0x1A ends the text) are applied
 // there, so that a list reads alike everywhere. Nothing is copied out and no
 // table is kept beside the text.
 //
@@ -212,6 +212,7 @@ long long load_word_list(const ReadList& read, std::size_t expected_size, std::F
     write_due_marks(load.lines.count, marks_written, marks);
     if (load.ended) break;
   }
+  word_list.room(1);  // for the LF of a last line that has none
   word_list.set_text_size(text::end_load(word_list.data(), load, implementation));
   write_due_marks(load.lines.count, marks_written, marks);
   return load.lines.count;
