@@ -73,14 +73,16 @@ class WordList {
   // Empties the text, keeping its block.
   void clear();
 
-  // The text: `text_size()` bytes at data(), the last an LF, with at least
-  // SLACK more LFs behind them; before the first append or load, data() is
-  // null and the size 0.
+  // The text: `text_size()` bytes at data(), the last an LF if there are
+  // any, with at least SLACK more LFs behind them (but while the loader
+  // reads into its room); before the first append, reserve or load, data()
+  // is null and the size 0.
   std::size_t text_size() const { return size_; }
 
-  // For the loader, which reads the list straight into place: room for at
-  // least `count` bytes behind the text and SLACK more, valid until the next
-  // call. Throws std::bad_alloc when memory runs out.
+  // For the loader, which reads the list straight into place, over the LFs
+  // behind the text, until it sets the text's size: room for at least
+  // `count` bytes behind the text and SLACK more, valid until the next call.
+  // Throws std::bad_alloc when memory runs out.
   char* room(std::size_t count);
   // Bytes left in the room without growing it.
   std::size_t room_left() const {
