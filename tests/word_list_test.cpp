@@ -723,4 +723,38 @@ TEST_F(LoadWordList, AgreesWithNormalizeEntryLineByLine) {
   }
 }
 
+// The storage's own promises: LFs behind the text wherever it moves, and no
+// write past the room.
+TEST(WordListStorage, TheTextKeepsItsLineFeedsBehindItAsItGrowsAndIsCleared) {
+  WordList list;
+  list.append("chat");
+  list.reserve(1 << 20);  // a new block
+  ASSERT_EQ(list.text_size(), 5u);
+  EXPECT_EQ(std::string(list.data(), 5 + WordList::SLACK),
+            "chat" + std::string(1 + WordList::SLACK, '\n'));
+  list.clear();
+  EXPECT_EQ(list.text_size(), 0u);
+  EXPECT_EQ(std::string(list.data(), WordList::SLACK), std::string(WordList::SLACK, '\n'));
+  EXPECT_FALSE(list.begin() != list.end());
+}
+
+TEST(WordListStorageDeathTest, SettingASizePastTheRoomEndsTheProgram) {
+  WordList list;
+  list.reserve(100);
+  list.set_text_size(100);  // the whole room, with its slack
+  EXPECT_DEATH(list.set_text_size(101), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, a read past the slack is caught however large the
+// room behind it: the room is poisoned.
+TEST(WordListStorageDeathTest, AReadPastTheSlackIsCaughtUnderTheSanitizers) {
+  static WordList list;
+  list.reserve(4 << 20);
+  list.append("chat");
+  const volatile char* past = list.data() + list.text_size() + WordList::SLACK;
+  EXPECT_DEATH(static_cast<void>(*past), "use-after-poison");
+}
+#endif
+
 }  // namespace
