@@ -25,6 +25,7 @@
 
 #include "list_file.h"
 #include "text/byte_rules.h"
+#include "text/decode.h"
 #include "text/implementation.h"
 #include "text/load.h"
 
@@ -82,6 +83,13 @@ void poison(const char* block, std::size_t from, std::size_t to, bool readable) 
 
 }  // namespace
 
+Word WordList::Iterator::operator*() const {
+  if (!utf8_) return {at_, length_};
+  decoded_.resize(length_);
+  decoded_.resize(text::decode_utf8_word(at_, length_, decoded_.data()));
+  return decoded_;
+}
+
 void WordList::Iterator::to_next_word() {
   while (at_ != end_ && byte_rules::is_separator(static_cast<unsigned char>(*at_))) ++at_;
   length_ = 0;
@@ -130,6 +138,7 @@ void WordList::set_text_size(std::size_t size) {
 }
 
 void WordList::clear() {
+  set_utf8(false, 0);
   if (text_ == nullptr) return;
   set_text_size(0);
 }
@@ -214,6 +223,7 @@ long long load_word_list(const ReadList& read, std::size_t expected_size, std::F
   }
   word_list.room(1);  // for the LF of a last line that has none
   word_list.set_text_size(text::end_load(word_list.data(), load, implementation));
+  word_list.set_utf8(load.watch == text::Watch::LEADS_FROM_E0, load.lines.utf8_excess);
   write_due_marks(load.lines.count, marks_written, marks);
   return load.lines.count;
 }

@@ -12,9 +12,9 @@
 #include "text/entry.h"
 #include "text/lines.h"
 
-// The word of one entry of the list, as the list holds it (see WordList):
-// never empty, no NUL, no blank, apostrophe, period or exclamation mark, at
-// most MAX_LINE_LENGTH bytes.
+// The word of one entry of the list, decoded (see WordList): never empty,
+// no NUL, no blank, apostrophe, period or exclamation mark, at most
+// MAX_LINE_LENGTH bytes.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";
@@ -33,6 +33,12 @@ inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 // that it finds, and a walk of the list gives the words as they stand
 // (fold_word folds a copy). Duplicates are kept.
 //
+// The text holds each word as it stands in the list file, or decoded where
+// the list is in UTF-16: the words of a list read byte by byte keep their
+// UTF-8 sequences, which every use decodes (a walk gives each word decoded,
+// and the search decodes the words that it tests), so that a list reads as
+// its conversion to ISO 8859-1 does; holds_utf8() says which.
+//
 // A Word of the list points into its text, which append, room and reserve
 // may move to a new block (a load calls them as it reads): each Word taken
 // before, those of found_words too, is then left dangling, and so it is
@@ -41,8 +47,11 @@ class WordList {
  public:
   class Iterator {
    public:
-    Iterator(const char* at, const char* end) : at_(at), end_(end) { to_next_word(); }
-    Word operator*() const { return {at_, length_}; }
+    Iterator(const char* at, const char* end, bool utf8) : at_(at), end_(end), utf8_(utf8) {
+      to_next_word();
+    }
+    // The word, decoded: valid until the iterator steps or goes.
+    Word operator*() const;
     Iterator& operator++() {
       at_ += length_;
       to_next_word();
@@ -56,6 +65,8 @@ class WordList {
     const char* at_;
     const char* end_;
     std::size_t length_ = 0;
+    bool utf8_;
+    mutable std::string decoded_;
   };
 
   WordList() = default;
@@ -63,15 +74,26 @@ class WordList {
   WordList& operator=(const WordList&) = delete;
   ~WordList();
 
-  // The words as they stand in the text.
-  Iterator begin() const { return {text_, text_ + size_}; }
-  Iterator end() const { return {text_ + size_, text_ + size_}; }
+  // The words in file order, each as its ISO 8859-1 conversion reads.
+  Iterator begin() const { return {text_, text_ + size_, utf8_}; }
+  Iterator end() const { return {text_ + size_, text_ + size_, utf8_}; }
 
   // Appends a copy of `word` (1 to MAX_LINE_LENGTH bytes, no NUL, CR or LF).
   // Throws std::bad_alloc when memory runs out.
   void append(Word word);
   // Empties the text, keeping its block.
   void clear();
+
+  // Whether the text holds UTF-8 sequences as they stand, which each use of
+  // a word decodes. Then a word's bytes are at most twice what it decodes
+  // to, and utf8_excess() more.
+  bool holds_utf8() const { return utf8_; }
+  std::size_t utf8_excess() const { return utf8_excess_; }
+  // Set by the loader.
+  void set_utf8(bool utf8, std::size_t excess) {
+    utf8_ = utf8;
+    utf8_excess_ = excess;
+  }
 
   // The text: `text_size()` bytes at data(), the last an LF if there are
   // any, with at least SLACK more LFs behind them (but while the loader
@@ -101,6 +123,8 @@ class WordList {
   char* text_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  bool utf8_ = false;
+  std::size_t utf8_excess_ = 0;
 };
 
 // Every word kept from the list file, in file order.

@@ -3,11 +3,18 @@
 // passes over every word that holds a byte not among the letters with no work
 // per word; the few words left are tested as they stand in the text, against
 // the letter counts packed in one 64-bit word when they fit (can_form and the
-// plain counts otherwise, on a folded copy), and only the words found are
-// folded in place, in the text, where found_words points. A
-// word longer than the letters is not tested, so a search costs about the
-// same whatever the number of letters. found_words takes each word found with
-// a hint, the place behind the last word found of its length.
+// plain counts otherwise), and only the words found are folded in place, in
+// the text, where found_words points. A word longer than the letters is not
+// tested, so a search costs about the same whatever the number of letters.
+// found_words takes each word found with a hint, the place behind the last
+// word found of its length.
+//
+// In a text that holds UTF-8 sequences as they stand, a byte from 0x80 on
+// may be part of one, so it counts as among the letters for the walk, and a
+// word may have up to twice as many bytes as the letters, and the text's
+// excess, more; each word left that holds such a byte is decoded apart from
+// the text and tested decoded, and kept decoded and folded if found. A word
+// of ASCII bytes alone reads as it stands.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -15,14 +22,24 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "text/byte_rules.h"
 #include "text/candidates.h"
+#include "text/decode.h"
 #include "text/implementation.h"
 
 std::set<Word, LongerFirst> found_words;
+
+namespace {
+
+// The found words that decode to other bytes than the text's, decoded and
+// folded: a deque keeps each string where it is.
+std::deque<std::string> decoded_found_words;
+
+}  // namespace
 
 LetterCounts count_letters(const char* letters) {
   LetterCounts pool{};
@@ -89,6 +106,33 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
   return true;
 }
 
+// What the packed counts make of a word of UTF-8 text as it stands, with the
+// bytes of each pair led by C2 or C3 (every accented letter of French) taken
+// as the byte that the pair decodes to: formed or not, or, at any other byte
+// from 0x80 on, a word to test decoded. `length` gets the decoded length.
+enum class Formed : unsigned char { NO, YES, ASK_DECODED };
+Formed packed_form_utf8(const PackedPool& packed, const char* word, std::size_t size,
+                        std::size_t& length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+  const std::uint64_t guards = packed.guards;
+  std::uint64_t left = packed.full;
+  std::size_t pairs = 0;  // counted apart: `length` may alias the pool
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned byte = bytes[i];
+    if (byte >= 0x80) {
+      const bool pair = (byte == 0xC2 || byte == 0xC3) && i + 1 < size && bytes[i + 1] >= 0x80 &&
+                        bytes[i + 1] < 0xC0;
+      if (!pair) return Formed::ASK_DECODED;
+      byte = bytes[++i] + (byte == 0xC3 ? 0x40 : 0);
+      ++pairs;
+    }
+    left -= packed.take[byte];
+    if ((left & guards) != guards) return Formed::NO;
+  }
+  length = size - pairs;
+  return Formed::YES;
+}
+
 // As a == b would, inline.
 bool same_bytes(Word a, Word b) {
   if (a.size() != b.size()) return false;
@@ -106,8 +150,64 @@ struct Search {
   // A word found again, as in a list that holds it many times, is then
   // mostly met right there.
   std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
-  std::string folded;  // a word tested with can_form, folded apart from the text
+  std::size_t letter_count = 0;
+  bool utf8 = false;    // the text holds UTF-8 sequences as they stand
+  std::string folded;   // a word tested with can_form, folded apart from the text
+  std::string decoded;  // a word of UTF-8 text, decoded apart from it
 };
+
+// Whether the letters spell the folded or unfolded `word`, of at most
+// letter_count bytes (as it stands in the text or decoded).
+bool spells(Search& search, const char* bytes, std::size_t length) {
+  if (search.packed.fits) return packed_form(search.packed, bytes, length);
+  search.folded.assign(bytes, length);
+  byte_rules::fold_bytes(search.folded.data(), search.folded.size());
+  return can_form(search.folded, search.pool) == 1;
+}
+
+// Puts a word found into found_words.
+void add_found(Search& search, Word word) {
+  auto& hint = search.next_of_length[word.size()];
+  if (hint == found_words.end() || !same_bytes(*hint, word)) hint = found_words.insert(hint, word);
+  ++hint;
+}
+
+// A word found in UTF-8 text whose bytes decode to others: kept decoded and
+// folded apart from the text.
+void add_decoded(Search& search, const char* bytes, std::size_t size) {
+  std::string& decoded = decoded_found_words.emplace_back(size, '\0');
+  decoded.resize(text::decode_utf8_word(bytes, size, decoded.data()));
+  byte_rules::fold_bytes(decoded.data(), decoded.size());
+  const std::size_t found = found_words.size();
+  add_found(search, decoded);
+  if (found_words.size() == found) decoded_found_words.pop_back();  // found before
+}
+
+// A word of UTF-8 text as it stands, which may hold sequences.
+void test_utf8(Search& search, char* bytes, std::size_t size) {
+  std::size_t length = size;
+  Formed formed = Formed::ASK_DECODED;
+  if (search.packed.fits) formed = packed_form_utf8(search.packed, bytes, size, length);
+  // A word that the packed counts took whole holds a pair unless it is as
+  // long as it stands.
+  bool as_it_stands = length == size;
+  if (formed == Formed::ASK_DECODED) {
+    search.decoded.resize(size);
+    length = text::decode_utf8_word(bytes, size, search.decoded.data());
+    formed = length != 0 && length <= search.letter_count &&
+                     spells(search, search.decoded.data(), length)
+                 ? Formed::YES
+                 : Formed::NO;
+    as_it_stands = length == size && std::memcmp(search.decoded.data(), bytes, size) == 0;
+  }
+  if (formed == Formed::NO || length > search.letter_count) return;
+  if (!as_it_stands) {
+    add_decoded(search, bytes, size);
+    return;
+  }
+  byte_rules::fold_bytes(bytes, size);
+  add_found(search, Word(bytes, size));
+}
 
 // Words no longer than the letters, whose bytes all fold to letters: found
 // when the counts hold, and then, and only then, folded in place.
@@ -116,18 +216,13 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   for (std::size_t i = 0; i < count; ++i) {
     char* const bytes = words[i].data;  // word_list's own text
     const Word word(bytes, words[i].length);
-    if (search.packed.fits) {
-      if (!packed_form(search.packed, bytes, word.size())) continue;
-    } else {
-      search.folded.assign(bytes, word.size());
-      byte_rules::fold_bytes(search.folded.data(), search.folded.size());
-      if (can_form(search.folded, search.pool) != 1) continue;
+    if (search.utf8) {
+      test_utf8(search, bytes, word.size());
+      continue;
     }
+    if (!spells(search, bytes, word.size())) continue;
     byte_rules::fold_bytes(bytes, word.size());
-    auto& hint = search.next_of_length[word.size()];
-    if (hint == found_words.end() || !same_bytes(*hint, word))
-      hint = found_words.insert(hint, word);
-    ++hint;
+    add_found(search, word);
   }
 }
 
@@ -135,16 +230,21 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
-  Search search{count_letters(letters), {}, {}, {}};
+  if (found_words.empty()) decoded_found_words.clear();
+  Search search{count_letters(letters), {}, {}, letter_count, word_list.holds_utf8(), {}, {}};
   search.next_of_length =
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool, letter_count);
   // The text's bytes are tested by what they fold to.
   std::array<bool, 256> among{};
-  for (int b = 0; b < 256; ++b) among[b] = search.pool[byte_rules::FOLDED[b]] != 0;
+  for (int b = 0; b < 256; ++b) {
+    among[b] = search.pool[byte_rules::FOLDED[b]] != 0 || (search.utf8 && b >= 0x80);
+  }
   const text::LetterSet set = text::make_letter_set(among);
-  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, letter_count,
+  const std::size_t max_length =
+      search.utf8 ? 2 * letter_count + word_list.utf8_excess() : letter_count;
+  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
                                          test_words, &search);
 }
 

@@ -26,8 +26,10 @@ struct LongerFirst {
   }
 };
 
-// The words found by find_words, each once, folded. They point into
-// word_list, where the search folded them in place.
+// The words found by find_words, each once, decoded and folded. They point
+// into word_list, where the search folded them in place, or, for a word that
+// decodes to other bytes (UTF-8 text), to a decoded copy that the search
+// keeps until a search starts with found_words empty.
 extern std::set<Word, LongerFirst> found_words;
 
 // The pool of the NUL-terminated `letters`, used byte for byte.

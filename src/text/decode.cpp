@@ -129,6 +129,22 @@ Position decode_utf16(char* text, Position p, std::size_t until, std::size_t end
 
 }  // namespace scalar
 
+std::size_t decode_utf8_word(const char* word, std::size_t length, char* out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(word);
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < length;) {
+    char32_t c = 0;
+    const int sequence = s[at] < 0x80 ? 0 : sequence_at(s + at, length - at, c);
+    if (sequence <= 0) {
+      out[written++] = word[at++];
+      continue;
+    }
+    written += put_character(out + written, c);
+    at += static_cast<std::size_t>(sequence);
+  }
+  return written;
+}
+
 std::size_t decode_text(char* text, std::size_t from, std::size_t to, bool at_end,
                         Decoder& decoder) {
   scalar::Position p{from, from};

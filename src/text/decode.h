@@ -33,6 +33,12 @@ using DecodeText = std::size_t (*)(char* text, std::size_t from, std::size_t to,
 std::size_t decode_text(char* text, std::size_t from, std::size_t to, bool at_end,
                         Decoder& decoder);
 
+// Writes at `out` (room for `length` bytes) what the bytes [word, word +
+// length) of a list read byte by byte decode to, as they would in the whole
+// list: a word holds no line end, which no sequence crosses. Returns how
+// many bytes; never more than `length`.
+std::size_t decode_utf8_word(const char* word, std::size_t length, char* out);
+
 namespace scalar {
 
 // Where a decoder stands: the byte being read (`in`) and the byte being

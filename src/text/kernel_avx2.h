@@ -24,15 +24,16 @@ struct Avx2Kernel {
   // four loads shows a pair of strides that holds nothing else up to it. In
   // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF. Watching for UTF-8, a byte 80-BF, which only a sequence may
-  // need, makes the pair not plain: as signed bytes, those below C0, which
-  // one signed minimum shows.
-  template <bool CR_LF, bool WATCH>
+  // by an LF. A byte watched for makes the pair not plain: bytes 80-BF are,
+  // as signed bytes, those below C0, which one signed minimum shows; bytes
+  // from E0 on one unsigned maximum.
+  template <bool CR_LF, Watch WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
     __m256i crs[4];
     __m256i least = avx2::bytes(0xFF);
     __m256i least_signed = avx2::bytes(0x7F);
+    __m256i most = _mm256_setzero_si256();
     for (int i = 0; i < 4; ++i) {
       const __m256i x = avx2::load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\n'));
@@ -42,11 +43,15 @@ struct Avx2Kernel {
         passed = _mm256_or_si256(passed, crs[i]);
       }
       least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
-      if constexpr (WATCH) least_signed = _mm256_min_epi8(least_signed, x);
+      if constexpr (WATCH == Watch::CONTINUATIONS) least_signed = _mm256_min_epi8(least_signed, x);
+      if constexpr (WATCH == Watch::LEADS_FROM_E0) most = _mm256_max_epu8(most, x);
     }
     const __m256i limit = avx2::bytes(byte_rules::HIGHEST_SPECIAL);
     __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
-    if constexpr (WATCH) low = _mm256_or_si256(low, avx2::continuations(least_signed));
+    if constexpr (WATCH == Watch::CONTINUATIONS) {
+      low = _mm256_or_si256(low, avx2::continuations(least_signed));
+    }
+    if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm256_or_si256(low, avx2::from_e0(most));
     const std::uint64_t first = avx2::mask(ends[0], ends[1]);
     const std::uint64_t second = avx2::mask(ends[2], ends[3]);
     // One return a case: a plain flag assigned twice made the loop of LF
@@ -65,6 +70,10 @@ struct Avx2Kernel {
   // The bytes 80-BF of the stride at p.
   [[MOTS_AVX2_TARGET]] static std::uint64_t continuations(const char* p) {
     return avx2::mask(avx2::continuations(avx2::load(p)), avx2::continuations(avx2::load(p + 32)));
+  }
+
+  [[MOTS_AVX2_TARGET]] static std::uint64_t leads_from_e0(const char* p) {
+    return avx2::mask(avx2::from_e0(avx2::load(p)), avx2::from_e0(avx2::load(p + 32)));
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {

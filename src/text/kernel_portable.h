@@ -28,15 +28,15 @@ struct PortableKernel {
   }
 
   // In a list whose lines end in CR LF, the pair is plain only when each of
-  // its CRs is followed by an LF. Watching for UTF-8, a byte 80-BF, which
-  // only a sequence may need, makes it not plain.
-  template <bool CR_LF, bool WATCH>
+  // its CRs is followed by an LF. A byte watched for makes it not plain.
+  template <bool CR_LF, Watch WATCH>
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
       const std::uint64_t word = swar::load(p + i);
       low |= low_bytes(word) & (CR_LF ? ~swar::equal(word, '\r') : ~std::uint64_t{0});
-      if constexpr (WATCH) low |= swar::continuations(word);
+      if constexpr (WATCH == Watch::CONTINUATIONS) low |= swar::continuations(word);
+      if constexpr (WATCH == Watch::LEADS_FROM_E0) low |= swar::from_e0(word);
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
@@ -52,6 +52,14 @@ struct PortableKernel {
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {
       found |= swar::gather(swar::continuations(swar::load(p + i))) << i;
+    }
+    return found;
+  }
+
+  static std::uint64_t leads_from_e0(const char* p) {
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8) {
+      found |= swar::gather(swar::from_e0(swar::load(p + i))) << i;
     }
     return found;
   }

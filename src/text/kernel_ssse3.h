@@ -25,17 +25,18 @@ struct Ssse3Kernel {
   // eight loads shows a pair of strides that holds nothing else up to it.
   // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF. Watching for UTF-8, a byte 80-BF, which only a sequence may
-  // need, makes the pair not plain: plus 0x40, those from C0 on, which one
-  // unsigned maximum shows (SSSE3 has no signed minimum of bytes). The LFs
+  // by an LF. A byte watched for makes the pair not plain: bytes 80-BF are,
+  // plus 0x40, those from C0 on, which one unsigned maximum shows (SSSE3 has
+  // no signed minimum of bytes); bytes from E0 on one maximum too. The LFs
   // are counted as bytes of -1 summed up, since a processor with SSSE3 may
   // lack POPCNT.
-  template <bool CR_LF, bool WATCH>
+  template <bool CR_LF, Watch WATCH>
   [[MOTS_SSSE3_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m128i ends[2][4];
     __m128i crs[2][4];
     __m128i least = ssse3::bytes(0xFF);
     __m128i most_raised = _mm_setzero_si128();
+    __m128i most = _mm_setzero_si128();
     __m128i counts = _mm_setzero_si128();
     for (int stride = 0; stride < 2; ++stride) {
       for (int group = 0; group < 4; ++group) {
@@ -47,7 +48,10 @@ struct Ssse3Kernel {
           passed = _mm_or_si128(passed, crs[stride][group]);
         }
         least = _mm_min_epu8(least, _mm_or_si128(x, passed));
-        if constexpr (WATCH) most_raised = ssse3::watch_continuations(most_raised, x);
+        if constexpr (WATCH == Watch::CONTINUATIONS) {
+          most_raised = ssse3::watch_continuations(most_raised, x);
+        }
+        if constexpr (WATCH == Watch::LEADS_FROM_E0) most = _mm_max_epu8(most, x);
         counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
     }
@@ -55,9 +59,9 @@ struct Ssse3Kernel {
     const int line_ends = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
     const __m128i limit = ssse3::bytes(byte_rules::HIGHEST_SPECIAL);
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
-    if constexpr (WATCH) {
+    if constexpr (WATCH == Watch::CONTINUATIONS)
       low = _mm_or_si128(low, ssse3::watched(most_raised));
-    }
+    if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm_or_si128(low, ssse3::from_e0(most));
     const std::uint64_t first = ssse3::mask(ends[0]);
     const std::uint64_t second = ssse3::mask(ends[1]);
     // One return a case: a plain flag assigned twice made the loop of LF
@@ -78,6 +82,13 @@ struct Ssse3Kernel {
     for (int group = 0; group < 4; ++group) {
       found[group] = ssse3::continuations(ssse3::load(p + 16 * group));
     }
+    return ssse3::mask(found);
+  }
+
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t leads_from_e0(const char* p) {
+    __m128i found[4];
+    for (int group = 0; group < 4; ++group)
+      found[group] = ssse3::from_e0(ssse3::load(p + 16 * group));
     return ssse3::mask(found);
   }
 

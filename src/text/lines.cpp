@@ -6,10 +6,14 @@
 
 namespace text {
 
-std::size_t end_last_line(char* text, std::size_t end, LineState& state) {
+std::size_t end_last_line(char* text, std::size_t end, LineState& state, Watch watch) {
   if (state.line_start == end) return end;
   if (state.special || end - state.line_start > MAX_LINE_LENGTH) {
-    generic::settle_line(text, state.line_start, end, false);
+    if (watch == Watch::LEADS_FROM_E0) {
+      generic::settle_utf8_line(text, state.line_start, end, false, state);
+    } else {
+      generic::settle_line(text, state.line_start, end, false);
+    }
   }
   ++state.count;
   return end + 1;  // the LF that the text has behind its end

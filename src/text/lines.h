@@ -5,7 +5,8 @@
 // by an LF or by the CR of a CR LF (more LFs stand where a line held no
 // word, or behind a word where its line went on), and TEXT_SLACK more LFs
 // behind its end. The loader folds nothing: its words stand there as they
-// were read.
+// were read, decoded (UTF-16) or as they stand in the file (any other list,
+// whose UTF-8 sequences are decoded where a word is used).
 #pragma once
 
 #include <cstddef>
@@ -25,16 +26,14 @@ struct LineState {
   bool special = false;        // that line holds a byte of the slow way
   bool cr_lf = false;          // the last line counted one by one ended in CR LF
   long long count = 0;         // lines read
+  // In UTF-8 text, the most by which the bytes of a word that the slow way
+  // kept exceed twice its decoded length (see generic::settle_utf8_line).
+  std::size_t utf8_excess = 0;
 };
 
-// What counting watches for beyond the lines: in text that is not decoded
-// yet, which may hold a UTF-8 sequence only where it holds a byte 80-BF,
-// counting stops at the first such byte.
-enum class Watch : bool { NOTHING, CONTINUATIONS };
-
 // Where count_lines stopped before the end of what it was given, if it did:
-// at the first 0x1A, which ends the text, or, watching, at the first byte
-// 80-BF, before which every byte is counted.
+// at the first 0x1A, which ends the text, or, watching for them, at the first
+// byte 80-BF, before which every byte is counted.
 enum class Stop : unsigned char { NOWHERE, END_OF_TEXT, CONTINUATION };
 struct Counted {
   Stop stop = Stop::NOWHERE;
@@ -43,13 +42,14 @@ struct Counted {
 
 // Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
 // to STRIDE, are read) and leaves each one's word ended by LFs as the rules
-// say, up to where it stops.
+// say, up to where it stops. In UTF-8 text (watching for leads from E0), the
+// rules apply to each line as it decodes, and its word stays as it stands.
 using CountLines = Counted (*)(char* text, std::size_t from, std::size_t to, LineState& state,
                                Watch watch);
 
 // Ends the last line of `text`, [state.line_start, end) with no LF, with the
-// LF that the text has at `end`, as the rules say: the last step of a load.
-// Returns the text's size.
-std::size_t end_last_line(char* text, std::size_t end, LineState& state);
+// LF that the text has at `end`, as the rules say for text of that watch:
+// the last step of a load. Returns the text's size.
+std::size_t end_last_line(char* text, std::size_t end, LineState& state, Watch watch);
 
 }  // namespace text

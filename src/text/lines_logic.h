@@ -9,6 +9,7 @@
 // locals, written back once. Please benchmark any change.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -34,6 +35,28 @@ inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_
   std::memset(line + word_length, '\n', length - word_length);
 }
 
+// The slow way for a line of UTF-8 text left as it stands, as settle_line,
+// by the rules applied to its decoding: a typographic apostrophe rejects it,
+// a byte order mark takes no room in it, and its length is what it decodes
+// to. Its word, if it keeps one, stays as it stands, and the most by which
+// such a word's bytes exceed twice its decoded length is kept in `state`
+// for the search (no word of a line without a byte from E0 exceeds it).
+inline void settle_utf8_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it,
+                             LineState& state) {
+  char* const line = text + start;
+  const std::size_t length = end - start;
+  const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
+  const Utf8Entry entry = read_utf8_entry(line, length);
+  std::size_t word_length = entry.word_length;
+  if (entry.decoded - (cr_lf ? 1 : 0) > MAX_LINE_LENGTH || entry.rejected ||
+      entry.word_decoded == 0) {
+    word_length = 0;
+  } else if (word_length > 2 * entry.word_decoded) {
+    state.utf8_excess = std::max(state.utf8_excess, word_length - 2 * entry.word_decoded);
+  }
+  std::memset(line + word_length, '\n', length - word_length);
+}
+
 // Whether the line that runs into the stride at `at` may end too long in it.
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
   return at + STRIDE - state.line_start > MAX_LINE_LENGTH;
@@ -54,15 +77,23 @@ template <typename Kernel>
          within;
 }
 
+// The bytes watched for in the stride at p.
+template <typename Kernel, Watch WATCH>
+[[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* p) {
+  if constexpr (WATCH == Watch::CONTINUATIONS) return Kernel::continuations(p);
+  if constexpr (WATCH == Watch::LEADS_FROM_E0) return Kernel::leads_from_e0(p);
+  return 0;
+}
+
 // The bytes of the stride at `at` whose LFs are `ends` that the loop below
 // can't take: those of the slow way (but the CR of each CR LF, in a list
-// whose lines end so) and, watching, the bytes 80-BF.
-template <typename Kernel, bool CR_LF, bool WATCH>
+// whose lines end so) and those watched for.
+template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::uint64_t stopping_bytes(const char* text, std::size_t at,
                                                            std::size_t to, std::uint64_t ends) {
   const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
                                       : Kernel::special_bytes(text + at);
-  return WATCH ? special | Kernel::continuations(text + at) : special;
+  return special | watched_bytes<Kernel, WATCH>(text + at);
 }
 
 // Counts the lines of whole strides from `at` on while each holds a line end
@@ -72,7 +103,7 @@ template <typename Kernel, bool CR_LF, bool WATCH>
 // in CR LF take the loop that lets the CR of each CR LF through. Returns
 // where it stopped: before the last stride of [at, to), whole or not, or at
 // the first one that it could not take.
-template <typename Kernel, bool CR_LF, bool WATCH>
+template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
   if (state.special || may_end_too_long(at, state)) return at;
@@ -103,21 +134,26 @@ template <typename Kernel, bool CR_LF, bool WATCH>
 }
 
 // The stride at `at`, event by event: its LFs, the bytes that make its lines
-// special, a 0x1A and, watching, a byte 80-BF, where it stops. Each line end
-// tells whether the list's lines end in CR LF.
-template <typename Kernel, bool WATCH>
+// special, a 0x1A and the bytes watched for: a byte 80-BF, where it stops, or
+// a lead from E0 on, which makes its line special. Each line end tells
+// whether the list's lines end in CR LF.
+template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline Counted count_stride_slowly(char* text, std::size_t at,
                                                           std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
   const std::uint64_t ends = Kernel::line_ends(text + at) & within;
-  const std::uint64_t watched = WATCH ? Kernel::continuations(text + at) & within : 0;
+  const std::uint64_t watched = watched_bytes<Kernel, WATCH>(text + at) & within;
   for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends) | watched;
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
       if (state.special || where - state.line_start > MAX_LINE_LENGTH) {
-        settle_line(text, state.line_start, where, true);
+        if constexpr (WATCH == Watch::LEADS_FROM_E0) {
+          settle_utf8_line(text, state.line_start, where, true, state);
+        } else {
+          settle_line(text, state.line_start, where, true);
+        }
       }
       ++state.count;
       state.cr_lf = where != state.line_start && text[where - 1] == '\r';
@@ -125,7 +161,8 @@ template <typename Kernel, bool WATCH>
       state.special = false;
     } else if (byte == byte_rules::END_OF_TEXT) {
       return {Stop::END_OF_TEXT, where};
-    } else if (byte >= 0x80) {  // no byte of the slow way is (no_special_byte_from_0x80)
+    } else if (byte >= 0x80 && WATCH == Watch::CONTINUATIONS) {
+      // no byte of the slow way is from 0x80 on (no_special_byte_from_0x80)
       return {Stop::CONTINUATION, where};
     } else {
       state.special = true;
@@ -134,7 +171,7 @@ template <typename Kernel, bool WATCH>
   return {};
 }
 
-template <typename Kernel, bool WATCH>
+template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline Counted count_lines(char* text, std::size_t from, std::size_t to,
                                                   LineState& state) {
   for (std::size_t at = from; at < to; at += STRIDE) {
@@ -150,8 +187,14 @@ template <typename Kernel, bool WATCH>
 template <typename Kernel>
 [[gnu::always_inline]] inline Counted count_lines(char* text, std::size_t from, std::size_t to,
                                                   LineState& state, Watch watch) {
-  return watch == Watch::CONTINUATIONS ? count_lines<Kernel, true>(text, from, to, state)
-                                       : count_lines<Kernel, false>(text, from, to, state);
+  switch (watch) {
+    case Watch::CONTINUATIONS:
+      return count_lines<Kernel, Watch::CONTINUATIONS>(text, from, to, state);
+    case Watch::LEADS_FROM_E0:
+      return count_lines<Kernel, Watch::LEADS_FROM_E0>(text, from, to, state);
+    default:
+      return count_lines<Kernel, Watch::NOTHING>(text, from, to, state);
+  }
 }
 
 }  // namespace text::generic

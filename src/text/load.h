@@ -18,13 +18,13 @@ namespace text {
 struct Load {
   LineState lines;
   Decoder decoder;
-  // The text is counted up to here: decoded, or taken as it is where it
-  // holds no byte 80-BF; the bytes behind, up to the end of the last read,
-  // are as read.
-  std::size_t counted = 0;
-  // The decoder wrote up to here, and what it wrote is never decoded again.
-  std::size_t decoded = 0;
-  bool ended = false;  // a 0x1A ended the text at `counted`
+  // What the count watches for, by what the text is: nothing in UTF-16,
+  // decoded as it comes; in a list read byte by byte, bytes 80-BF until the
+  // first, and from there on, the list holding UTF-8 sequences, which stay
+  // as they stand, the leads from E0 on.
+  Watch watch = Watch::CONTINUATIONS;
+  std::size_t counted = 0;  // the text is counted up to here
+  bool ended = false;       // a 0x1A ended the text at `counted`
 };
 
 // A load of a list into a text whose first `start` bytes hold words already.
@@ -34,9 +34,10 @@ Load start_load(std::size_t start);
 // to `end`: behind what the last call returned (start_load's `start` for
 // the first) stand the raw bytes of the read, with TEXT_SLACK bytes of room
 // behind them, which it fills with LFs. Returns where the text now ends:
-// what is counted, then the raw bytes of a character that the read's end
-// cuts, which the next read comes behind. Once load.ended, the rest of the
-// file is not part of the list.
+// what is counted, then the raw bytes that wait for the next read to tell
+// what they are (a UTF-16 character that the read's end cuts, or a first
+// byte that may begin a UTF-16 mark), which the next read comes behind.
+// Once load.ended, the rest of the file is not part of the list.
 std::size_t take_read(char* text, std::size_t end, Load& load,
                       const Implementation& implementation);
 
@@ -44,7 +45,8 @@ std::size_t take_read(char* text, std::size_t end, Load& load,
 // and counts what the last read left pending, and ends the last line. There
 // must be TEXT_SLACK + 1 bytes of room behind the text. Returns the text's
 // size, with TEXT_SLACK LFs behind it; load.lines.count is the number of
-// lines.
+// lines, and load.watch says whether the text holds UTF-8 sequences as they
+// stand (Watch::LEADS_FROM_E0).
 std::size_t end_load(char* text, Load& load, const Implementation& implementation);
 
 }  // namespace text

@@ -42,4 +42,10 @@ namespace text::avx2 {
   return _mm256_cmpgt_epi8(bytes(0xC0), x);
 }
 
+// The bytes of x from E0 on, all ones; over many registers, their unsigned
+// maximum (_mm256_max_epu8) holds one when any does.
+[[MOTS_AVX2_TARGET]] inline __m256i from_e0(__m256i x) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(x, bytes(0xE0)), x);
+}
+
 }  // namespace text::avx2

@@ -37,6 +37,9 @@ inline std::uint64_t at_most(std::uint64_t word, unsigned char limit) {
 // clear.
 inline std::uint64_t continuations(std::uint64_t word) { return word & ~(word << 1) & HIGH; }
 
+// Each byte from E0 on: its three high bits set.
+inline std::uint64_t from_e0(std::uint64_t word) { return word & (word << 1) & (word << 2) & HIGH; }
+
 // The high bits of the eight bytes as eight bits, the first byte's lowest.
 inline std::uint64_t gather(std::uint64_t high_bits) {
   return ((high_bits >> 7) * 0x0102040810204080) >> 56;

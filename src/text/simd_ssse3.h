@@ -38,6 +38,12 @@ namespace text::ssse3 {
   return _mm_cmplt_epi8(x, bytes(0xC0));
 }
 
+// The bytes of x from E0 on, all ones; over many registers, their unsigned
+// maximum (_mm_max_epu8) holds one when any does.
+[[MOTS_SSSE3_TARGET]] inline __m128i from_e0(__m128i x) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(x, bytes(0xE0)), x);
+}
+
 // A watch for bytes 80-BF over many registers with one maximum, since SSSE3
 // has no signed minimum of bytes: plus 0x40, they are the only bytes from C0
 // on. Starts from zero; `watched` is all ones in some byte when one was seen.

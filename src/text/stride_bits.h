@@ -12,6 +12,20 @@ namespace text {
 // Bytes are taken this many at a time, one bit each in a 64-bit mask.
 inline constexpr std::size_t STRIDE = 64;
 
+// What the loader watches for beyond the line ends and the bytes of the slow
+// way, by what the text is.
+enum class Watch : unsigned char {
+  // Nothing: decoded text, whose bytes are what they read as.
+  NOTHING,
+  // Bytes 80-BF, where counting stops: text read byte by byte that has shown
+  // none so far, and so holds no UTF-8 sequence.
+  CONTINUATIONS,
+  // Bytes from E0 on, which send their line the slow way: text read byte by
+  // byte that holds UTF-8 sequences as they are, where only a sequence led
+  // by one of them may change what a line makes.
+  LEADS_FROM_E0,
+};
+
 // Two strides of the list as it is read.
 struct PairLineEnds {
   std::uint64_t first_ends;   // the LFs of the first stride
