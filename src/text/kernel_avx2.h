@@ -23,14 +23,13 @@ struct Avx2Kernel {
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // four loads shows a pair of strides that holds nothing else up to it. In
   // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
-  // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF. A byte watched for makes the pair not plain: bytes 80-BF are,
+  // does there, told by the bytes one further on, so that a CR that no LF
+  // follows makes the pair not plain. A byte watched for makes the pair not plain: bytes 80-BF are,
   // as signed bytes, those below C0, which one signed minimum shows; bytes
   // from E0 on one unsigned maximum.
   template <bool CR_LF, Watch WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
-    __m256i crs[4];
     __m256i least = avx2::bytes(0xFF);
     __m256i least_signed = avx2::bytes(0x7F);
     __m256i most = _mm256_setzero_si256();
@@ -39,8 +38,9 @@ struct Avx2Kernel {
       ends[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\n'));
       __m256i passed = ends[i];
       if constexpr (CR_LF) {
-        crs[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\r'));
-        passed = _mm256_or_si256(passed, crs[i]);
+        const __m256i before_lf = _mm256_cmpeq_epi8(avx2::load(p + 32 * i + 1), avx2::bytes('\n'));
+        passed = _mm256_or_si256(
+            passed, _mm256_and_si256(_mm256_cmpeq_epi8(x, avx2::bytes('\r')), before_lf));
       }
       least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
       if constexpr (WATCH == Watch::CONTINUATIONS) least_signed = _mm256_min_epi8(least_signed, x);
@@ -54,17 +54,8 @@ struct Avx2Kernel {
     if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm256_or_si256(low, avx2::from_e0(most));
     const std::uint64_t first = avx2::mask(ends[0], ends[1]);
     const std::uint64_t second = avx2::mask(ends[2], ends[3]);
-    // One return a case: a plain flag assigned twice made the loop of LF
-    // lists slower (5% more instructions in the load).
-    if constexpr (CR_LF) {
-      return {first, second, std::popcount(first) + std::popcount(second),
-              _mm256_testz_si256(low, low) != 0 &&
-                  !holds_lone_cr(avx2::mask(crs[0], crs[1]), avx2::mask(crs[2], crs[3]), first,
-                                 second, p[2 * STRIDE] == '\n')};
-    } else {
-      return {first, second, std::popcount(first) + std::popcount(second),
-              _mm256_testz_si256(low, low) != 0};
-    }
+    return {first, second, std::popcount(first) + std::popcount(second),
+            _mm256_testz_si256(low, low) != 0};
   }
 
   // The bytes 80-BF of the stride at p.

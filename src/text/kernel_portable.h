@@ -27,25 +27,23 @@ struct PortableKernel {
     return swar::at_most(word, byte_rules::HIGHEST_SPECIAL) & ~swar::equal(word, '\n');
   }
 
-  // In a list whose lines end in CR LF, the pair is plain only when each of
-  // its CRs is followed by an LF. A byte watched for makes it not plain.
+  // In a list whose lines end in CR LF, the CR of each CR LF passes, told by
+  // the bytes one further on, so that a CR that no LF follows makes the pair
+  // not plain. A byte watched for makes it not plain.
   template <bool CR_LF, Watch WATCH>
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
       const std::uint64_t word = swar::load(p + i);
-      low |= low_bytes(word) & (CR_LF ? ~swar::equal(word, '\r') : ~std::uint64_t{0});
+      const std::uint64_t cr_lf =
+          CR_LF ? swar::equal(word, '\r') & swar::equal(swar::load(p + i + 1), '\n') : 0;
+      low |= low_bytes(word) & ~cr_lf;
       if constexpr (WATCH == Watch::CONTINUATIONS) low |= swar::continuations(word);
       if constexpr (WATCH == Watch::LEADS_FROM_E0) low |= swar::from_e0(word);
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
-    bool plain = low == 0;
-    if constexpr (CR_LF) {
-      plain = plain && !holds_lone_cr(carriage_returns(p), carriage_returns(p + STRIDE), first,
-                                      second, p[2 * STRIDE] == '\n');
-    }
-    return {first, second, std::popcount(first) + std::popcount(second), plain};
+    return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
   static std::uint64_t continuations(const char* p) {

@@ -24,8 +24,8 @@ struct Ssse3Kernel {
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // eight loads shows a pair of strides that holds nothing else up to it.
   // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
-  // does there, and the pair is plain only when each of its CRs is followed
-  // by an LF. A byte watched for makes the pair not plain: bytes 80-BF are,
+  // does there, told by the bytes one further on, so that a CR that no LF
+  // follows makes the pair not plain. A byte watched for makes the pair not plain: bytes 80-BF are,
   // plus 0x40, those from C0 on, which one unsigned maximum shows (SSSE3 has
   // no signed minimum of bytes); bytes from E0 on one maximum too. The LFs
   // are counted as bytes of -1 summed up, since a processor with SSSE3 may
@@ -33,7 +33,6 @@ struct Ssse3Kernel {
   template <bool CR_LF, Watch WATCH>
   [[MOTS_SSSE3_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m128i ends[2][4];
-    __m128i crs[2][4];
     __m128i least = ssse3::bytes(0xFF);
     __m128i most_raised = _mm_setzero_si128();
     __m128i most = _mm_setzero_si128();
@@ -44,8 +43,10 @@ struct Ssse3Kernel {
         ends[stride][group] = _mm_cmpeq_epi8(x, ssse3::bytes('\n'));
         __m128i passed = ends[stride][group];
         if constexpr (CR_LF) {
-          crs[stride][group] = _mm_cmpeq_epi8(x, ssse3::bytes('\r'));
-          passed = _mm_or_si128(passed, crs[stride][group]);
+          const __m128i before_lf =
+              _mm_cmpeq_epi8(ssse3::load(p + 64 * stride + 16 * group + 1), ssse3::bytes('\n'));
+          passed =
+              _mm_or_si128(passed, _mm_and_si128(_mm_cmpeq_epi8(x, ssse3::bytes('\r')), before_lf));
         }
         least = _mm_min_epu8(least, _mm_or_si128(x, passed));
         if constexpr (WATCH == Watch::CONTINUATIONS) {
@@ -64,16 +65,7 @@ struct Ssse3Kernel {
     if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm_or_si128(low, ssse3::from_e0(most));
     const std::uint64_t first = ssse3::mask(ends[0]);
     const std::uint64_t second = ssse3::mask(ends[1]);
-    // One return a case: a plain flag assigned twice made the loop of LF
-    // lists slower.
-    if constexpr (CR_LF) {
-      return {
-          first, second, line_ends,
-          _mm_movemask_epi8(low) == 0 && !holds_lone_cr(ssse3::mask(crs[0]), ssse3::mask(crs[1]),
-                                                        first, second, p[2 * STRIDE] == '\n')};
-    } else {
-      return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
-    }
+    return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
   }
 
   // The bytes 80-BF of the stride at p: as signed bytes, those below C0.

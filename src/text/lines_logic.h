@@ -41,7 +41,8 @@ inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_
 // to. Its word, if it keeps one, stays as it stands, and the most by which
 // such a word's bytes exceed twice its decoded length is kept in `state`
 // for the search (no word of a line without a byte from E0 exceeds it).
-inline void settle_utf8_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it,
+// Returns whether the line decodes to anything.
+inline bool settle_utf8_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it,
                              LineState& state) {
   char* const line = text + start;
   const std::size_t length = end - start;
@@ -55,6 +56,7 @@ inline void settle_utf8_line(char* text, std::size_t start, std::size_t end, boo
     state.utf8_excess = std::max(state.utf8_excess, word_length - 2 * entry.word_decoded);
   }
   std::memset(line + word_length, '\n', length - word_length);
+  return entry.decoded != 0;
 }
 
 // Whether the line that runs into the stride at `at` may end too long in it.

@@ -36,15 +36,6 @@ struct PairLineEnds {
   bool plain;
 };
 
-// Whether a pair of strides holds a CR that no LF follows, from the CRs and
-// LFs of each stride and whether the byte behind the pair is an LF.
-inline bool holds_lone_cr(std::uint64_t first_crs, std::uint64_t second_crs,
-                          std::uint64_t first_ends, std::uint64_t second_ends, bool lf_behind) {
-  const std::uint64_t before_lf_first = (first_ends >> 1) | (second_ends << 63);
-  const std::uint64_t before_lf_second = (second_ends >> 1) | std::uint64_t{lf_behind} << 63;
-  return ((first_crs & ~before_lf_first) | (second_crs & ~before_lf_second)) != 0;
-}
-
 // A stride of the text as the search walks it.
 struct WordBits {
   std::uint64_t separators;  // LF, or the CR of a CR LF
