@@ -3,7 +3,7 @@
 // passes over every word that holds a byte not among the letters with no work
 // per word; the few words left are tested as they stand in the text, against
 // the letter counts packed in one 64-bit word when they fit (can_form and the
-// plain counts otherwise), and only the words found are folded in place, in
+// plain counts otherwise, folding as they draw), and only the words found are folded in place, in
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
 // found_words takes each word found with a hint, the place behind the last
@@ -59,12 +59,13 @@ int can_form(Word word, LetterCounts& pool) {
 namespace {
 
 // The letters' counts packed in one 64-bit word, when they fit: a field per
-// byte value among the letters, holding its count under a guard bit, and
-// one more, empty, for every other byte. A word takes one off the field of
-// each of its bytes, by what the byte folds to, and is formed when no guard
-// bit has gone. A field has room for the most that a word can take off, its
-// length, at most the number of letters: nothing borrows from the field
-// above.
+// byte value among the letters that a word's byte may fold to, holding its
+// count under a guard bit, and one more, empty, for every other byte. A word
+// takes one off the field of each of its bytes, by what the byte folds to,
+// and is formed when no guard bit has gone. The test stops at the first
+// guard bit gone, so a field needs room for its count alone: nothing
+// borrows from the field above, and many letters of one kind (a row of
+// periods) take few bits.
 struct PackedPool {
   bool fits = false;
   std::uint64_t full = 0;
@@ -72,20 +73,26 @@ struct PackedPool {
   std::array<std::uint64_t, 256> take{};  // what each byte of the text takes off
 };
 
-PackedPool pack(const LetterCounts& pool, std::size_t letter_count) {
+// Whether a byte of a stored word, folded, may be `b`: a byte that folding
+// keeps, and that ends, rejects or separates no word.
+bool may_be_taken(unsigned char b) {
+  return byte_rules::FOLDED[b] == b && !byte_rules::is_special(b) && !byte_rules::is_separator(b);
+}
+
+PackedPool pack(const LetterCounts& pool) {
   PackedPool packed;
-  const int width = std::bit_width(letter_count) + 1;
-  const std::uint64_t guard = std::uint64_t{1} << (width - 1);
-  packed.full = guard;  // the empty field, at the bottom
-  packed.guards = guard;
+  packed.full = 1;  // the empty field, a guard bit alone, at the bottom
+  packed.guards = 1;
   std::array<std::uint64_t, 256> field{};
   field.fill(1);
-  int at = width;
+  int at = 1;
   for (int b = 0; b < 256; ++b) {
-    if (pool[b] == 0) continue;
+    if (pool[b] == 0 || !may_be_taken(static_cast<unsigned char>(b))) continue;
+    const int width = std::bit_width(unsigned{pool[b]}) + 1;
     if (at + width > 64) return packed;
-    packed.full |= (guard + pool[b]) << at;
-    packed.guards |= guard << at;
+    const std::uint64_t guard = std::uint64_t{1} << (at + width - 1);
+    packed.full |= guard | std::uint64_t{pool[b]} << at;
+    packed.guards |= guard;
     field[b] = std::uint64_t{1} << at;
     at += width;
   }
@@ -133,6 +140,18 @@ Formed packed_form_utf8(const PackedPool& packed, const char* word, std::size_t 
   return Formed::YES;
 }
 
+// As can_form on the word folded, folding each byte as it is drawn.
+bool can_form_folded(const char* word, std::size_t length, LetterCounts& pool) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+  std::size_t drawn = 0;
+  while (drawn < length && pool[byte_rules::FOLDED[bytes[drawn]]] != 0) {
+    --pool[byte_rules::FOLDED[bytes[drawn++]]];
+  }
+  const bool formed = drawn == length;
+  while (drawn != 0) ++pool[byte_rules::FOLDED[bytes[--drawn]]];
+  return formed;
+}
+
 // As a == b would, inline.
 bool same_bytes(Word a, Word b) {
   if (a.size() != b.size()) return false;
@@ -152,7 +171,6 @@ struct Search {
   std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
   std::size_t letter_count = 0;
   bool utf8 = false;    // the text holds UTF-8 sequences as they stand
-  std::string folded;   // a word tested with can_form, folded apart from the text
   std::string decoded;  // a word of UTF-8 text, decoded apart from it
 };
 
@@ -160,9 +178,7 @@ struct Search {
 // letter_count bytes (as it stands in the text or decoded).
 bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
-  search.folded.assign(bytes, length);
-  byte_rules::fold_bytes(search.folded.data(), search.folded.size());
-  return can_form(search.folded, search.pool) == 1;
+  return can_form_folded(bytes, length, search.pool);
 }
 
 // Puts a word found into found_words.
@@ -231,11 +247,11 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
   if (found_words.empty()) decoded_found_words.clear();
-  Search search{count_letters(letters), {}, {}, letter_count, word_list.holds_utf8(), {}, {}};
+  Search search{count_letters(letters), {}, {}, letter_count, word_list.holds_utf8(), {}};
   search.next_of_length =
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
-  search.packed = pack(search.pool, letter_count);
+  search.packed = pack(search.pool);
   // The text's bytes are tested by what they fold to.
   std::array<bool, 256> among{};
   for (int b = 0; b < 256; ++b) {
