@@ -287,6 +287,87 @@ const LoadCase LOAD_CASES[] = {
     {"a long line that is rejected", std::string(7000, 'x') + " \nok\n", 2, {"ok"}},
 };
 
+// A list read byte by byte keeps its UTF-8 sequences as they stand, and the
+// lines that a sequence changes go the slow way, which reads them decoded:
+// each of these must read as its decoding does (the words are shown folded).
+const std::string E_ACUTE = "\xC3\xA9";          // é
+const std::string RIGHT_QUOTE = "\xE2\x80\x99";  // ’
+const std::string LEFT_QUOTE = "\xE2\x80\x98";   // ‘
+const std::string MARK = "\xEF\xBB\xBF";         // the byte order mark
+const std::string ELLIPSIS = "\xE2\x80\xA6";     // …, which reads as '?'
+std::string e_acutes(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += E_ACUTE;
+  return s;
+}
+
+const LoadCase UTF8_LOAD_CASES[] = {
+    {"a typographic apostrophe rejects its line", "l" + RIGHT_QUOTE + "eau\nok\n", 2, {"ok"}},
+    {"so does the opening one", LEFT_QUOTE + "a\n" + E_ACUTE + "t" + E_ACUTE + "\n", 2, {"ete"}},
+    {"after a NUL it rejects nothing",
+     "ab\0"s + RIGHT_QUOTE + "\n" + E_ACUTE + "\n",
+     2,
+     {"ab", "e"}},
+    {"behind a lone CR it still rejects", "ab\r" + RIGHT_QUOTE + "\n" + E_ACUTE + "\n", 2, {"e"}},
+    {"the mark at the start of the list takes no room", MARK + "ch" + E_ACUTE + "\n", 1, {"che"}},
+    {"the mark inside a word takes no room",
+     "ab" + MARK + "cd\n" + E_ACUTE + "\n",
+     2,
+     {"abcd", "e"}},
+    {"a line of the mark alone stores nothing", E_ACUTE + "\n" + MARK + "\nok\n", 3, {"e", "ok"}},
+    {"a last line of the mark alone is no line", E_ACUTE + "\nok\n" + MARK, 2, {"e", "ok"}},
+    {"a line of 5000 bytes that decodes to 2500 is stored",
+     e_acutes(2500) + "\nok\n",
+     2,
+     {std::string(2500, 'e'), "ok"}},
+    {"a line of 5001 bytes that decodes to 4999 is stored",
+     E_ACUTE + std::string(4997, 'x') + E_ACUTE + "\nok\n",
+     2,
+     {"e" + std::string(4997, 'x') + "e", "ok"}},
+    {"a line that decodes to 5000 bytes is dropped",
+     E_ACUTE + std::string(4998, 'x') + E_ACUTE + "\nok\n",
+     2,
+     {"ok"}},
+    {"4999 decoded and CR LF are stored",
+     e_acutes(4999) + "\r\nok\n",
+     2,
+     {std::string(4999, 'e'), "ok"}},
+    {"a sequence of three bytes reads as '?'",
+     "a" + ELLIPSIS + "\n" + E_ACUTE + "\n",
+     2,
+     {"a?", "e"}},
+    {"an ISO 8859-1 letter amid UTF-8 reads as itself",
+     "caf\xE9\n" + E_ACUTE + "t" + E_ACUTE + "\n",
+     2,
+     {"cafe", "ete"}},
+    {"a byte 80-BF alone reads as itself", "a\xA9\n" + E_ACUTE + "\n", 2, {"a\xA9", "e"}},
+    {"a lead without its continuation reads as itself",
+     "\xC3t\n" + E_ACUTE + "\n",
+     2,
+     {"\xC3t", "e"}},
+    {"the first byte 80-BF late in a rejected line",
+     std::string(100, 'x') + "\nabc" + RIGHT_QUOTE + "d\nok\n",
+     3,
+     {std::string(100, 'x'), "ok"}},
+};
+
+TEST_F(LoadWordList, ReadsUtf8ThatChangesALineAsItDecodes) {
+  for (const LoadCase& c : UTF8_LOAD_CASES) {
+    expect_loads(c);
+    ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(c.file, c.why));
+    // Far into the list too, where the first reads have shown a sequence,
+    // and amid other lines, where the loader takes two strides a turn, at
+    // each offset of a pair of strides.
+    const std::string before = repeat_lines(E_ACUTE + "t" + E_ACUTE, 20000);
+    for (std::size_t offset = 0; offset < 2 * text::STRIDE; offset += 13) {
+      const std::string file =
+          before + std::string(offset, 'x') + "\n" + c.file + repeat_lines("ok", 100);
+      ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(
+          file, std::string(c.why) + ", later, " + std::to_string(offset)));
+    }
+  }
+}
+
 TEST_F(LoadWordList, CountsLinesAndStoresTheKeptEntries) {
   for (const LoadCase& c : LOAD_CASES) expect_loads(c);
 }

@@ -225,6 +225,67 @@ bool ends_the_letters(char b) {
 // that a word may hold, are found exactly when that byte (once folded) is
 // among them. A lookup that took a byte for another of its low nibble would
 // find or miss the wrong words.
+// A list in UTF-8 keeps its sequences as they stand: the search must find
+// each word as it decodes, and list it decoded and folded.
+struct Utf8SearchCase {
+  const char* why;
+  std::string file;
+  std::string letters;
+  std::string listing;
+};
+
+const Utf8SearchCase UTF8_SEARCH_CASES[] = {
+    {"accented letters by their base letters", "\xC3\xA9t\xC3\xA9\nt\xC3\xAAte\n", "eet", "ete\n"},
+    {"a word of twice as many bytes as the letters", "\xC3\xA9\xC3\xA9\xC3\xA9\nab\n", "eee",
+     "eee\n"},
+    {"a word one letter short of them is not found", "\xC3\xA9\xC3\xA9\xC3\xA9\n", "ee",
+     "pas de mots...\n"},
+    {"oe takes two letters", "c\xC5\x93ur\nc\xC5\x93\n", "coeur", "coeur\ncoe\n"},
+    {"but not one", "c\xC5\x93ur\n", "cour", "pas de mots...\n"},
+    {"a capital OE folds to oe", "\xC5\x92uvre\n", "oeuvre", "oeuvre\n"},
+    {"a lead alone is the letter it is in ISO 8859-1", "\xC3t\n\xC3\xA9\n", "te", "e\n"},
+    {"a byte 80-BF alone is itself", "a\xA9\n\xC3\xA9\n", "a\xA9", "a\xA9\n"},
+    {"a sequence of three bytes is '?'", "a\xE2\x80\xA6\n\xC3\xA9\n", "a?", "a?\n"},
+    {"the mark takes no letter",
+     "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+     "ab\n\xC3\xA9\n",
+     "ab", "ab\n"},
+    {"a sequence among the letters typed is two bytes of ISO 8859-1",
+     "\xC3\x83\xC2\xA9\n\xC3\xA9\n", "\xC3\xA9", "\xC3\xA9\n"},
+    {"ASCII words amid them are found as they are", "chat\n\xC3\xA9t\xC3\xA9\n", "tahc", "chat\n"},
+    {"a word found twice, decoded, is listed once", "\xC3\xA9t\xC3\xA9\nETE\n\xC3\xA9t\xC3\xA9\n",
+     "eet", "ete\n"},
+};
+
+TEST_F(Search, FindsUtf8WordsAsTheyDecode) {
+  for (const Utf8SearchCase& c : UTF8_SEARCH_CASES) {
+    reset();
+    ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
+    find_words(c.letters.c_str());
+    std::FILE* out = std::tmpfile();
+    print_results(MAX_LISTED, out);
+    std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+    std::fclose(out);
+    EXPECT_EQ(written, c.listing) << c.why;
+  }
+}
+
+// A second search of the same text finds the same words: the first decodes
+// nothing in the text.
+TEST_F(Search, ASecondSearchOfUtf8FindsTheSame) {
+  const std::string file = "\xC3\x83\xC2\xA9t\n\xC3\xA9t\xC3\xA9\nc\xC5\x93ur\nt\xC3\xAAte\n";
+  ASSERT_EQ(load_list(file), 4);
+  const std::vector<std::string> words = reference_load(file).words;
+  for (const std::string letters : {"\xC3\xA9t", "eet", "coeur", "\xC3\xA9t"}) {
+    found_words.clear();
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, reference_search(words, letters)) << letters;
+  }
+}
+
 TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
   const std::string file = one_word_a_byte();
   const std::vector<std::string> words = reference_load(file).words;
