@@ -6,7 +6,11 @@
 #    listing, then ./test.sh must pass, valgrind runs included;
 #  - as a user who is not root, with wfrench removed and no sudo, each must
 #    stop within a minute, non-zero, naming apt-get and wfrench; with sudo
-#    installed, ./run.sh must give the sudo line.
+#    installed, ./run.sh must give the sudo line;
+#  - as root, the README's lines must make the Debian package, and its
+#    install line, typed alone in another folder with the package lists
+#    emptied and wfrench removed, as on another fresh machine, must install
+#    the tool and wfrench, which then give the README's listing.
 # Needs root and mmdebstrap. Uses this machine's apt sources where it has them.
 #   scripts/bare_debian_check.sh
 set -euo pipefail
@@ -105,6 +109,45 @@ if [ "$status" = 0 ] || ! grep -q 'sudo apt-get install -y wfrench' "$work/user.
   exit 1
 fi
 report+=("| newcomer, sudo installed | ./run.sh | status $status, names sudo apt-get and wfrench | $(elapsed $start) |")
+
+step "as root: the Debian package, made and installed as the README says"
+readme_line() {  # REGEX: the README's line that matches it, whole
+  grep -m 1 -x -e "$1" "$repo/README.md" || {
+    echo "bare Debian: the README gives no line that matches $1" >&2
+    exit 1
+  }
+}
+tools_line=$(readme_line 'apt-get update && apt-get install -y dpkg-dev file')
+cpack_line=$(readme_line 'cd build && cpack -G DEB')
+install_line=$(readme_line 'apt-get update && apt-get install -y \./mots_[0-9.]*_amd64\.deb wfrench')
+cp_line=$(readme_line 'cp /usr/share/dict/french liste.txt')
+make_lines="$tools_line && $cpack_line"
+start=$SECONDS
+in_root sh -c "cd /root/mots && $make_lines" >"$work/deb.out" 2>&1 || {
+  tail -n 30 "$work/deb.out"
+  echo "bare Debian: the README's lines did not make the package: $make_lines" >&2
+  exit 1
+}
+mkdir "$root/root/elsewhere"
+mv "$root"/root/mots/build/mots_*_amd64.deb "$root/root/elsewhere/"
+in_root sh -c 'apt-get remove -y -q wfrench >/dev/null && rm -rf /var/lib/apt/lists/*'
+in_root sh -c "cd /root/elsewhere && $install_line" >"$work/deb.out" 2>&1 || {
+  tail -n 30 "$work/deb.out"
+  echo "bare Debian: the README's install line failed, typed alone: $install_line" >&2
+  exit 1
+}
+in_root sh -c "mkdir /root/first-run && cd /root/first-run && $cp_line &&
+  printf 'aeinrstlo\n' | /usr/games/mots" >"$work/deb.out" 2>&1 || {
+  tail -n 30 "$work/deb.out"
+  echo "bare Debian: the installed package did not run on the list of wfrench" >&2
+  exit 1
+}
+if [ "$(sed -n '/donnees : /,$p' "$work/deb.out" | sed 's/^.*donnees : //')" != "$expected" ]; then
+  tail -n 20 "$work/deb.out"
+  echo "bare Debian: the installed package did not give the README's listing" >&2
+  exit 1
+fi
+report+=("| root | the README's lines that make the package, and its install line alone, lists emptied | status 0, the README's listing | $(elapsed $start) |")
 
 step "passed"
 printf '| user | command | result | time |\n|---|---|---|---|\n'

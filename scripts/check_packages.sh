@@ -2,7 +2,8 @@
 # Makes the Debian package and the Windows zip as the README says, and checks
 # them as a user would meet them: the manual pages pass mandoc's lint, the
 # package passes lintian, and the tool out of each, unpacked into a temp
-# folder, gives the README's listing on the French list (mots.exe under Wine).
+# folder, gives the README's listing on the French list (mots.exe under Wine,
+# started there too as LISEZMOI.txt says, from a command prompt).
 #   scripts/check_packages.sh BUILD       (BUILD: a Linux build folder, built)
 # Needs the Debian packages of setup.sh's PACKAGE_PACKAGES (dpkg-dev, file,
 # lintian, mandoc, unzip), MinGW-w64, wine64 and wfrench, and says which are
@@ -104,15 +105,41 @@ echo "the zip's texts have CR LF line ends; LISEZMOI.txt and LICENCE-liste.txt a
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 "$wine64" wineboot --init >/dev/null 2>&1
-# The tool's output always starts with "init.": an empty one means that Wine
-# did not start it, as it now and then fails to, and the run is tried again.
-for try in 1 2 3; do
-  status=0
-  (cd "$folder" && printf 'aeinrstlo\r\n' | "$wine64" ./mots.exe >"$work/zip-output") || status=$?
-  [ -s "$work/zip-output" ] && break
-  echo "Wine did not start mots.exe (try $try, status $status)" >&2
-done
-[ "$status" -eq 0 ] || fail "mots.exe ended with status $status"
-"$(dirname "$wine64")/wineserver" -k 2>/dev/null || true
+# Runs the command under Wine in DIR, the letters aeinrstlo on its standard
+# input, its output to OUTPUT. The tool's output always starts with "init.":
+# an empty one means that Wine did not start it, as it now and then fails
+# to, and the run is tried again.
+run_in_wine() {  # DIR OUTPUT COMMAND...
+  local dir=$1 output=$2 try status
+  shift 2
+  for try in 1 2 3; do
+    status=0
+    (cd "$dir" && printf 'aeinrstlo\r\n' | "$wine64" "$@" >"$output") || status=$?
+    [ -s "$output" ] && break
+    echo "Wine did not start $* (try $try, status $status)" >&2
+  done
+  [ "$status" -eq 0 ] || fail "$* ended with status $status"
+}
+run_in_wine "$folder" "$work/zip-output" ./mots.exe
 [ "$(listing_of "$work/zip-output")" = "$expected" ] || fail "mots.exe's listing differs"
 echo "mots.exe, unpacked from the zip, gives the README's listing under Wine"
+# LISEZMOI's lines for a start from a command prompt, as a user types them
+# there (here from a batch file), after the zip is extracted into Downloads
+# as Explorer's "Extract all" does it (the zip's folder inside a folder of
+# the same name) and as other tools do (the zip's folder alone).
+start_lines=$(tr -d '\r' <"$folder/LISEZMOI.txt" | sed -n '/^    cd \/d /,/^    mots\.exe$/s/^    //p')
+[ "$(tail -n 1 <<<"$start_lines")" = mots.exe ] ||
+  fail "LISEZMOI.txt gives no lines that start mots.exe from a command prompt"
+profile=$("$wine64" cmd /c 'echo %USERPROFILE%' | tr -d '\r')
+downloads=$("$wine64" winepath -u "$profile\\Downloads")
+awk '{ printf "%s\r\n", $0 }' <<<"$start_lines" >"$WINEPREFIX/drive_c/start.bat"
+for extracted in "mots-$version-win64" .; do
+  rm -rf "$downloads/mots-$version-win64"
+  unzip -q "$zip" -d "$downloads/$extracted"
+  run_in_wine "$work" "$work/start-output" cmd /c 'C:\start.bat'
+  [ "$(listing_of "$work/start-output")" = "$expected" ] ||
+    fail "LISEZMOI.txt's lines do not start mots.exe unzipped into Downloads/$extracted: $start_lines"
+done
+"$(dirname "$wine64")/wineserver" -k 2>/dev/null || true
+echo "LISEZMOI.txt's lines start mots.exe from a command prompt, in the folder that Explorer's \"Extract all\" makes and in the zip's own:"
+awk '{ print "  " $0 }' <<<"$start_lines"

@@ -159,10 +159,50 @@ class OnATerminal : public ::testing::Test {
 
   bool still_running() { return waitpid(pid_, &status_, WNOHANG) == 0; }
 
-  // True when the tool, a while after its pause message, still waits.
+  // True when the tool sleeps in a read of its standard input, as /proc
+  // shows it: its state, then the call it is in.
+  bool asleep_reading_input() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    const std::string stat = read_file(proc + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos || stat.compare(name_end, 3, ") S") != 0) return false;
+    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    return read_file(proc + "/syscall").rfind(reading, 0) == 0;
+  }
+
+  // True when the tool, after its pause message, waits for a key: it comes
+  // to sleep in a read of its terminal, and is still there then. (Being
+  // still there a fixed while after the message proves little on a loaded
+  // machine, where a tool that does not wait may not have ended yet.) False
+  // when it ends first, or does not come to that within the patience.
   bool waits_for_a_key() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return still_running();
+    const auto deadline = Clock::now() + PATIENCE;
+    while (Clock::now() < deadline) {
+      if (!still_running()) return false;
+      if (asleep_reading_input()) return still_running();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // Hangs the terminal up as one event for the tool, which it is not when
+  // the person's side just closes: the kernel first wakes the tool's read,
+  // which fails with EIO, and only then hangs up the tool's side. A tool
+  // that runs in between puts its settings back and writes its line end to
+  // a terminal that still takes them, and ends with success. So the tool is
+  // stopped while the side closes, and goes on once the hang-up is whole.
+  void hang_up() {
+    ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+    int stopped = 0;
+    ASSERT_EQ(waitpid(pid_, &stopped, WUNTRACED), pid_);
+    ASSERT_TRUE(WIFSTOPPED(stopped)) << "the tool ended before the hang-up";
+    close(terminal_);
+    terminal_ = -1;
+    close(tool_side_);
+    tool_side_ = -1;
+    // The hang-up sends the tool SIGCONT too; sent here, the tool goes on
+    // whatever the kernel does.
+    ASSERT_EQ(kill(pid_, SIGCONT), 0);
   }
 
   // Waits for the tool to end; false when it is still there after the
@@ -382,10 +422,8 @@ TEST_F(OnATerminal, AHangUpEndsTheWaitAndTheRunFails) {
   start({.ignore_hangup = true});
   type("achte\n");
   ASSERT_TRUE(screen_shows("continuer...")) << shown_;
-  close(terminal_);
-  terminal_ = -1;
-  close(tool_side_);
-  tool_side_ = -1;
+  ASSERT_TRUE(waits_for_a_key()) << "the tool did not wait for a key";
+  ASSERT_NO_FATAL_FAILURE(hang_up());
   ASSERT_TRUE(ended()) << "the tool still waits on a terminal that is gone";
   EXPECT_TRUE(WIFEXITED(status_)) << "ended by signal " << WTERMSIG(status_);
   EXPECT_FALSE(exited_with(0));
