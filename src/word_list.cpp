@@ -1,13 +1,14 @@
 // Implementation details: the list is read in binary mode straight into the
 // block that keeps the words, READ_BLOCK_SIZE bytes at a time (or, from a
 // pipe or a FIFO, what has come), right behind what is already taken. Each
-// read is handed to the load routine of src/text/load.h, which decodes what
-// needs it in place into ISO 8859-1 (UTF-16 with its mark, UTF-8 sequences;
-// a character cut by the read's end waits for the next read), so that the
-// decoded text never takes more room than the file, counts its lines and
-// settles the rare lines that need it; the marks that the read's lines are
-// due then go out in one write. Nothing is folded here: the search folds
-// the words it finds. The text-mode rules (CR LF ends a line like LF, a lone
+// read is handed to the load routine of src/text/load.h, which decodes a
+// UTF-16 list in place into ISO 8859-1 (a character cut by the read's end
+// waits for the next read), so that the decoded text never takes more room
+// than the file, and keeps any other list as it stands, UTF-8 sequences
+// and all; it counts the lines and settles the rare lines that need it
+// (those that a UTF-8 sequence changes among them); the marks that the
+// read's lines are due then go out in one write. Nothing is folded here:
+// the search folds the words it finds. The text-mode rules (CR LF ends a line like LF, a lone
 // CR ends its word but not its line, the first 0x1A ends the text) are applied
 // there, so that a list reads alike everywhere. Nothing is copied out and no
 // table is kept beside the text.

@@ -27,17 +27,16 @@ inline constexpr int PROGRESS_EVERY = 100;
 inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 
 // The kept words in file order, in the text of the list itself: the list is
-// read into one block, decoded there, and each word ends at an LF written
-// there or at the CR of its CR LF (see src/text/lines.h). Folding follows
-// one rule: the loader folds nothing, the search folds in place the words
-// that it finds, and a walk of the list gives the words as they stand
-// (fold_word folds a copy). Duplicates are kept.
-//
-// The text holds each word as it stands in the list file, or decoded where
-// the list is in UTF-16: the words of a list read byte by byte keep their
-// UTF-8 sequences, which every use decodes (a walk gives each word decoded,
-// and the search decodes the words that it tests), so that a list reads as
-// its conversion to ISO 8859-1 does; holds_utf8() says which.
+// read into one block, and each word ends at an LF written there or at the
+// CR of its CR LF (see src/text/lines.h). The text holds each word as it
+// stands in the list file, or decoded where the list is in UTF-16: the
+// words of a list read byte by byte keep their UTF-8 sequences, which every
+// use decodes (a walk gives each word decoded, and the search decodes the
+// words that it tests), so that a list reads as its conversion to ISO
+// 8859-1 does; holds_utf8() says when the text holds sequences. Folding
+// follows one rule: the loader folds nothing, the search folds in place the
+// words that it finds (or a decoded copy of them), and fold_word folds a
+// copy. Duplicates are kept.
 //
 // A Word of the list points into its text, which append, room and reserve
 // may move to a new block (a load calls them as it reads): each Word taken
