@@ -1,7 +1,9 @@
-// The decoding of a list, in place, into the ISO 8859-1 bytes that the rest
-// of the tool reads, read by read (the rules are in decode_rules.h). The
-// scalar decoders here are the reference and the fallback of the vector
-// ones, which implementation.cpp compiles for each instruction set.
+// The decoding of a list, in place, into the ISO 8859-1 bytes that it reads
+// as, read by read, and of one word of a list read byte by byte (the rules
+// are in decode_rules.h). The scalar decoders here are the reference and
+// the fallback of the vector ones, which implementation.cpp compiles for
+// each instruction set and which take UTF-16 units below 0x100. The tool
+// decodes UTF-16 lists whole, and of the others only the words it uses.
 #pragma once
 
 #include <cstddef>
@@ -72,13 +74,12 @@ inline bool start_decoding(const char* text, Position& p, std::size_t to, bool a
 // Decodes bytes from p.in, a character's start, on to a character's start at
 // `until` or past it (the skips over bytes that need no change may run up to
 // fifteen bytes past it), or up to `end`, where a character that `end` cuts
-// is left pending unless `at_end`. Never inlined into the vector loops, whose
-// registers it would take.
-[[gnu::noinline]] Position decode_bytes(char* text, Position p, std::size_t until, std::size_t end,
-                                        bool at_end, std::size_t& pending);
+// is left pending unless `at_end`.
+Position decode_bytes(char* text, Position p, std::size_t until, std::size_t end, bool at_end,
+                      std::size_t& pending);
 
 // Decodes UTF-16 units from p.in, a character's start, as decode_bytes does
-// bytes.
+// bytes. Never inlined into the vector loops, whose registers it would take.
 [[gnu::noinline]] Position decode_utf16(char* text, Position p, std::size_t until, std::size_t end,
                                         bool at_end, bool big_endian, std::size_t& pending);
 

@@ -1,7 +1,7 @@
 // The rules of decoding, written once: which list is UTF-16, what a
 // character becomes in ISO 8859-1, and which UTF-8 sequences are well
 // formed, as the Unicode standard's table gives them. The scalar decoders
-// apply them; the vector decoders take the common case only, and a
+// apply them; the vector decoders take the common case of UTF-16 only, and a
 // compile-time check ties it to them.
 //
 // A list that starts with the mark FF FE or FE FF is UTF-16 (little- or
@@ -107,20 +107,9 @@ constexpr int sequence_at(const unsigned char* s, std::size_t available, char32_
   return rule.length;
 }
 
-// The vector code decodes pairs led by C2 or C3 itself, as the byte of the
-// continuation, + 0x40 behind C3, and packs UTF-16 units below 0x100 as
-// their low bytes: the rules must agree.
+// The vector decoders pack UTF-16 units below 0x100 as their low bytes: the
+// rules must agree.
 constexpr bool the_rules_are_what_the_vector_code_does() {
-  for (const unsigned char lead : {0xC2, 0xC3}) {
-    for (unsigned continuation = 0x80; continuation <= 0xBF; ++continuation) {
-      const unsigned char pair[2] = {lead, static_cast<unsigned char>(continuation)};
-      char32_t c = 0;
-      char out[2] = {};
-      if (sequence_at(pair, 2, c) != 2 || put_character(out, c) != 1) return false;
-      const unsigned expected = lead == 0xC3 ? continuation + 0x40 : continuation;
-      if (static_cast<unsigned char>(out[0]) != expected) return false;
-    }
-  }
   for (char32_t unit = 0; unit < 0x100; ++unit) {
     char out[2] = {};
     if (put_character(out, unit) != 1 || static_cast<unsigned char>(out[0]) != unit) return false;
