@@ -53,14 +53,21 @@ namespace {
 
 // Blocks of half a megabyte and more are asked for in 2 MiB huge pages where
 // the system has them: a list touches every page of its block once, and one
-// fault per huge page instead of 512 saves a good part of a whole run's time.
+// fault per huge page instead of 512 saves a good part of a whole run's time
+// (a third at one copy of the French list, whose last huge page is nearly
+// full). A last huge page less than half used would cost more memory than
+// its faults save time: that part stays in small pages.
 void* allocate_block(std::size_t size) {
 #ifdef MOTS_HUGE_PAGES
   constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
   if (size >= HUGE_PAGE / 4) {
     const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* block = std::aligned_alloc(HUGE_PAGE, rounded);
-    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    auto* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE, rounded));
+    if (block == nullptr) return nullptr;
+    const std::size_t tail = size % HUGE_PAGE;
+    const std::size_t huge = tail != 0 && tail < HUGE_PAGE / 2 ? rounded - HUGE_PAGE : rounded;
+    if (huge != 0) madvise(block, huge, MADV_HUGEPAGE);
+    if (huge != rounded) madvise(block + huge, HUGE_PAGE, MADV_NOHUGEPAGE);
     return block;
   }
 #endif
