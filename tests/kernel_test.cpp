@@ -62,8 +62,8 @@ std::uint64_t bits_of(const unsigned char* p, Rule rule) {
   return bits;
 }
 
-// A CR of the pair at p that the byte behind it, p[128] for its last, is not
-// an LF.
+// Whether the pair at p holds a CR whose next byte, p[128] for its last, is
+// not an LF.
 bool holds_lone_cr_by_definition(const unsigned char* p) {
   for (std::size_t i = 0; i < PAIR; ++i) {
     if (p[i] == '\r' && p[i + 1] != '\n') return true;
@@ -73,7 +73,9 @@ bool holds_lone_cr_by_definition(const unsigned char* p) {
 
 // A pair is plain when none of its bytes is up to HIGHEST_SPECIAL but an LF,
 // or, in a CR LF list, a CR that an LF follows; and, watching, when none of
-// them is 80-BF.
+// them is 80-BF. Every kernel tells exactly that, which is a little more
+// than a pair without a byte of the slow way: a tab or a hyphen, under the
+// bound, makes it not plain too, and only sends it to the exact look.
 bool plain_by_definition(const unsigned char* p, bool cr_lf, bool watch) {
   for (std::size_t i = 0; i < PAIR; ++i) {
     const unsigned char b = p[i];
