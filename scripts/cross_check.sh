@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the tool, its unit tests (decoding, word list, search) and its
-# dialogue tests for another processor with Debian's cross compiler, and
-# runs them under qemu-user, with the runs on the French list. GoogleTest is
-# built for that processor from Debian's sources first.
+# Builds the tool, its unit tests (decoding, word list, search, the portable
+# kernel's marks) and its dialogue tests for another processor with Debian's
+# cross compiler, and runs them under qemu-user, with the runs on the French
+# list. GoogleTest is built for that processor from Debian's sources first.
 #   scripts/cross_check.sh ARCH     (aarch64 for arm64, or s390x, big-endian)
 # Needs g++-ARCH-linux-gnu, qemu-user, googletest and wfrench.
 set -euo pipefail
@@ -25,4 +25,4 @@ cmake --build "$build" --parallel "$(nproc)" --target mots mots_unit_tests mots_
 file "$build/mots"
 MOTS_LAUNCHER="qemu-$arch -L /usr/$arch-linux-gnu" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error \
-  -R '^(portable\.)?(NormalizeEntry|LoadWordList|CanForm|Search|DecodeText|ReferenceDecode)\.|Dialogue|FrenchList|prepare_french_list'
+  -R '^(portable\.)?(NormalizeEntry|LoadWordList|CanForm|Search|DecodeText|ReferenceDecode|LoneCr|LetterSets|KernelStride|KernelPair|KernelWords)\.|Dialogue|FrenchList|prepare_french_list'

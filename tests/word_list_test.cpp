@@ -6,6 +6,7 @@
 #include <cpuid.h>
 #endif
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "reference_load.h"
 #include "temp_dir.h"
 #include "text/implementation.h"
+#include "text/stride_bits.h"
 
 using namespace std::string_literals;
 
@@ -197,6 +199,32 @@ class LoadWordList : public ::testing::Test {
   // Loads from `list`, an open stream, which stays open.
   Loaded load_stream(std::FILE* list) {
     return load_with_marks([&](std::FILE* marks) { return load_word_list(list, marks); });
+  }
+
+  // Loads from a pipe that brings the list in `reads`, which the loader
+  // takes one a read: each is written only once the loader has taken all
+  // that came before, in one write, which a pipe hands whole to the read
+  // that waits for it, as long as it fits (and the loader asks for a whole
+  // block a read while the list fits in the room it makes for a pipe).
+  Loaded load_read_by_read(const std::vector<std::string>& reads) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    std::thread writer([&] {
+      for (const std::string& read : reads) {
+        int unread = 0;
+        while (ioctl(ends[1], FIONREAD, &unread) == 0 && unread > 0) std::this_thread::yield();
+        EXPECT_EQ(write(ends[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
+      }
+      close(ends[1]);
+    });
+    std::FILE* list = fdopen(ends[0], "rb");
+    const Loaded loaded = load_stream(list);
+    writer.join();
+    std::fclose(list);
+    return loaded;
   }
 
   // Runs `load_into(marks)` and gathers what it gave, wrote and stored.
@@ -554,6 +582,46 @@ TEST_F(LoadWordList, ListsInCrLfReadAsTheirLfForm) {
   }
 }
 
+// A CR LF list that the loader's loop takes two strides at a time, with one
+// CR that no LF follows at each position of a pair: before a letter, before
+// the CR of a CR LF, which moves on by a byte, or in place of the CR of a CR
+// LF or of its LF, also as the pair's last byte before the byte behind it.
+// The loop lets the CR of each CR LF through and must stop at this one,
+// where its line's word ends. The lines stand at each phase to the strides,
+// so that CR LFs also stand across the ends of strides and of pairs, and the
+// pair comes first or after two plain pairs.
+TEST_F(LoadWordList, ALoneCrAtEachPositionOfAPairInACrLfList) {
+  constexpr std::size_t PAIR = 2 * text::STRIDE;
+  const std::string line = "abcdef\r\n";
+  for (const std::size_t pairs_before : {0, 2}) {
+    for (std::size_t phase = 0; phase < line.size(); ++phase) {
+      // The first stride is read byte by byte, which tells that the lines end
+      // in CR LF; the pairs start behind it.
+      const std::size_t pair_at = text::STRIDE + pairs_before * PAIR;
+      std::string list(pair_at + 3 * PAIR, ' ');
+      for (std::size_t i = 0; i < list.size(); ++i) list[i] = line[(i + phase) % line.size()];
+      for (std::size_t in_pair = 0; in_pair < PAIR; ++in_pair) {
+        std::string file = list;
+        const std::size_t at = pair_at + in_pair;
+        if (file[at] == '\n') {
+          file[at - 1] = 'x';  // the LF of a CR LF, whose CR becomes a letter
+        } else if (file[at + 1] == '\r') {
+          file.replace(at + 1, 3, "x\r\n");  // before a CR LF, which moves on by a byte
+        }
+        file[at] = '\r';
+        if (file[at + 1] == '\n') file[at + 1] = 'x';  // the CR of a CR LF, whose LF goes
+        // A new file each time: ext4 writes out a file that is rewritten in
+        // place when it is closed, which takes milliseconds a case.
+        std::filesystem::remove(dir_ / "liste.txt");
+        ASSERT_NO_FATAL_FAILURE(
+            expect_read_line_by_line(file, "a lone CR at " + std::to_string(in_pair) +
+                                               " of a pair, phase " + std::to_string(phase) + ", " +
+                                               std::to_string(pairs_before) + " pairs before"));
+      }
+    }
+  }
+}
+
 // Lists in UTF-8 and in UTF-16 with its mark read as their ISO 8859-1 form
 // would: each character that the decoding maps, through the loader, with
 // the rules of the list applied to what it becomes.
@@ -711,6 +779,43 @@ TEST_F(LoadWordList, ACharacterCutBetweenTwoWritesOfAPipeIsReadWhole) {
     writer.join();
     std::fclose(list);
     EXPECT_EQ(loaded.words, c.words) << c.why;
+  }
+}
+
+// A read after the first is counted as it is up to its first byte 80-BF,
+// which the loop that takes two strides at a time must see wherever it
+// stands, and decoded from there on, from the lead before it if there is
+// one. Each value 80 to BF at each position of a pair of strides, after the
+// lead of a two-byte sequence (which, overlooked, would stay undecoded) or
+// not, each case a read of its own from a pipe: its first pair plain, its
+// second holding the byte, and more plain lines behind.
+TEST_F(LoadWordList, ALaterReadsFirstByte80ToBFAtEachPositionOfAStride) {
+  constexpr std::size_t PAIR = 2 * text::STRIDE;
+  std::string lines;  // an LF in every stride
+  for (int i = 0; lines.size() < 3 * PAIR + 16; ++i) {
+    lines += std::string(7, static_cast<char>('a' + i % 26)) + '\n';
+  }
+  for (std::size_t in_pair = 0; in_pair < PAIR; ++in_pair) {
+    std::vector<std::string> reads = {"ab\n"};  // the first read, decoded whole
+    for (int value = 0x80; value <= 0xBF; ++value) {
+      for (const bool after_lead : {false, true}) {
+        std::string read = lines;
+        read[PAIR + in_pair] = static_cast<char>(value);
+        if (after_lead) {
+          read[PAIR + in_pair - 1] = static_cast<char>(0xC2 + (value + in_pair) % 30);
+        }
+        reads.push_back(read);
+      }
+    }
+    std::string file;
+    for (const std::string& read : reads) file += read;
+    const ReferenceList expected = reference_load(file);
+    word_list.clear();
+    const Loaded loaded = load_read_by_read(reads);
+    const std::string what = "a byte 80-BF at " + std::to_string(in_pair) + " of a pair";
+    ASSERT_EQ(loaded.count, expected.count) << what;
+    ASSERT_EQ(loaded.words, expected.words) << what;
+    ASSERT_EQ(loaded.marks, marks_for(expected.count)) << what;
   }
 }
 
