@@ -41,6 +41,7 @@ constexpr bool of_the_slow_way(unsigned char b) {
   return b == 0 || b == '\r' || b == ' ' || b == '\'' || b == '.' || b == '!' || b == 0x1A;
 }
 constexpr bool from_80_to_bf(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+constexpr bool from_e0(unsigned char b) { return b >= 0xE0; }
 
 // A pair is taken whole when none of its bytes is up to HIGHEST_SPECIAL but
 // an LF (below): that bound must lie above every byte of the slow way.
@@ -62,26 +63,19 @@ std::uint64_t bits_of(const unsigned char* p, Rule rule) {
   return bits;
 }
 
-// Whether the pair at p holds a CR whose next byte, p[128] for its last, is
-// not an LF.
-bool holds_lone_cr_by_definition(const unsigned char* p) {
-  for (std::size_t i = 0; i < PAIR; ++i) {
-    if (p[i] == '\r' && p[i + 1] != '\n') return true;
-  }
-  return false;
-}
-
 // A pair is plain when none of its bytes is up to HIGHEST_SPECIAL but an LF,
-// or, in a CR LF list, a CR that an LF follows; and, watching, when none of
-// them is 80-BF. Every kernel tells exactly that, which is a little more
-// than a pair without a byte of the slow way: a tab or a hyphen, under the
-// bound, makes it not plain too, and only sends it to the exact look.
-bool plain_by_definition(const unsigned char* p, bool cr_lf, bool watch) {
+// or, in a CR LF list, a CR that an LF follows (p[128] for the pair's last
+// byte); and when none of them is watched for: 80-BF, or from E0 on. Every
+// kernel tells exactly that, which is a little more than a pair without a
+// byte of the slow way: a tab or a hyphen, under the bound, makes it not
+// plain too, and only sends it to the exact look.
+bool plain_by_definition(const unsigned char* p, bool cr_lf, text::Watch watch) {
   for (std::size_t i = 0; i < PAIR; ++i) {
     const unsigned char b = p[i];
     const bool passes = b == '\n' || (cr_lf && b == '\r' && p[i + 1] == '\n');
     if (b <= byte_rules::HIGHEST_SPECIAL && !passes) return false;
-    if (watch && from_80_to_bf(b)) return false;
+    if (watch == text::Watch::CONTINUATIONS && from_80_to_bf(b)) return false;
+    if (watch == text::Watch::LEADS_FROM_E0 && from_e0(b)) return false;
   }
   return true;
 }
@@ -98,7 +92,8 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
-  template <bool CR_LF, bool WATCH>                                                             \
+  TARGET static std::uint64_t leads_from_e0(const char* p) { return Kernel::leads_from_e0(p); } \
+  template <bool CR_LF, text::Watch WATCH>                                                      \
   TARGET static text::PairLineEnds scan_pair(const char* p) {                                   \
     return Kernel::template scan_pair<CR_LF, WATCH>(p);                                         \
   }                                                                                             \
@@ -261,14 +256,20 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::continuations, from_80_to_bf);
 }
 
+TYPED_TEST(KernelStride, EachKernelTellsTheBytesFromE0OfAStrideByteByByte) {
+  this->expect_bits_by_definition(TypeParam::leads_from_e0, from_e0);
+}
+
 template <typename K>
 class KernelPair : public KernelStride<K> {
  protected:
   // Checks what scan_pair<CR_LF, WATCH> tells of each pair.
-  template <bool CR_LF, bool WATCH>
+  template <bool CR_LF, text::Watch WATCH>
   static void expect_pair_by_definition() {
-    const char* const mode =
-        CR_LF ? (WATCH ? "CR LF, watching" : "CR LF") : (WATCH ? "LF, watching" : "LF");
+    const std::string mode = std::string(CR_LF ? "CR LF" : "LF") +
+                             (WATCH == text::Watch::CONTINUATIONS   ? ", watching for 80-BF"
+                              : WATCH == text::Watch::LEADS_FROM_E0 ? ", watching for E0-FF"
+                                                                    : "");
     each_byte_at_each_position(PAIR + 1, PAIR + 1, [&](const unsigned char* p, const Where& where) {
       const text::PairLineEnds pair = K::template scan_pair<CR_LF, WATCH>(chars(p));
       const std::uint64_t first_ends = bits_of(p, is_lf);
@@ -284,19 +285,13 @@ class KernelPair : public KernelStride<K> {
 TYPED_TEST_SUITE(KernelPair, Kernels, KernelNames);
 
 TYPED_TEST(KernelPair, EachKernelTellsTheLineEndsOfAPairAndWhetherItIsPlainByteByByte) {
-  this->template expect_pair_by_definition<false, false>();
-  this->template expect_pair_by_definition<false, true>();
-  this->template expect_pair_by_definition<true, false>();
-  this->template expect_pair_by_definition<true, true>();
-}
-
-TEST(LoneCr, TheTestForALoneCrTellsEachCrOfAPairThatNoLfFollows) {
-  each_byte_at_each_position(PAIR + 1, PAIR + 1, [](const unsigned char* p, const Where& where) {
-    ASSERT_EQ(text::holds_lone_cr(bits_of(p, is_cr), bits_of(p + STRIDE, is_cr), bits_of(p, is_lf),
-                                  bits_of(p + STRIDE, is_lf), p[PAIR] == '\n'),
-              holds_lone_cr_by_definition(p))
-        << where;
-  });
+  using text::Watch;
+  this->template expect_pair_by_definition<false, Watch::NOTHING>();
+  this->template expect_pair_by_definition<false, Watch::CONTINUATIONS>();
+  this->template expect_pair_by_definition<false, Watch::LEADS_FROM_E0>();
+  this->template expect_pair_by_definition<true, Watch::NOTHING>();
+  this->template expect_pair_by_definition<true, Watch::CONTINUATIONS>();
+  this->template expect_pair_by_definition<true, Watch::LEADS_FROM_E0>();
 }
 
 // A set of letters as the search makes it, from the bytes among them.
