@@ -212,6 +212,9 @@ long long load_word_list(const ReadList& read, std::size_t expected_size, std::F
     write_due_marks(load.lines.count, marks_written, marks);
     if (load.ended) break;
   }
+  // end_load writes one LF past the slack, into room that a read which
+  // ended the text at a 0x1A has handed back.
+  word_list.room(1);
   word_list.set_text_size(text::end_load(word_list.data(), load, implementation));
   write_due_marks(load.lines.count, marks_written, marks);
   return load.lines.count;
