@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "reference_decode.h"
@@ -125,11 +126,14 @@ class PlannedReads {
 // they are.
 inline constexpr Word WORD_BEFORE = "D\xC9j\xE0";
 
-// Loads `list` into word_list, emptied first (with a word before it if the
+// Loads `list` into word_list, a new one (with a word before it if the
 // arrival says so), read as the arrival says. Returns what the load returns.
 inline long long load_as_planned(const std::string& list, const Arrival& arrival) {
   static std::FILE* marks = std::fopen("/dev/null", "w");
-  word_list.clear();
+  // A fresh block, as the tool's one load has: a block kept from an earlier
+  // input would have room for this list, which would then never grow it.
+  word_list.~WordList();
+  new (&word_list) WordList();
   if (arrival.word_before) word_list.append(WORD_BEFORE);
   PlannedReads reads(list, arrival);
   return load_word_list(std::ref(reads), hint_for(list, arrival), marks);

@@ -37,11 +37,11 @@ bool holds_continuation(const char* from, const char* to) {
 // `before`, a text of words already there, as the word list appends them.
 // The buffer is just as large as the routine asks for, the bytes of no read
 // and TEXT_SLACK + 1 behind the file, so that the sanitizers see any access
-// past it. Checks what each call promises on the way: it returns the
-// counted text and the raw bytes left pending behind it, never more than
-// was read, and a read of a byte-wise list that holds no byte 80-BF is
-// counted as it is, leaving nothing pending; once a 0x1A has ended the text,
-// later reads change nothing.
+// past it. Checks what each call promises on the way: it fills the room
+// behind the read with LFs, returns the counted text and the raw bytes left
+// pending behind it, never more than was read, and a read of a byte-wise
+// list that holds no byte 80-BF is counted as it is, leaving nothing
+// pending; once a 0x1A has ended the text, later reads change nothing.
 Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cuts,
                      const text::Implementation& implementation, const std::string& before = "") {
   std::vector<char> buffer(before.size() + file.size() + text::TEXT_SLACK + 1, '\xA9');
@@ -64,6 +64,11 @@ Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cu
     EXPECT_EQ(returned, load.counted + load.decoder.pending)
         << "the text ends past its pending bytes";
     EXPECT_LE(load.decoder.pending, 3u);
+    if (!was_ended) {
+      EXPECT_TRUE(std::all_of(text + appended, text + appended + text::TEXT_SLACK, [](char b) {
+        return b == '\n';
+      })) << "the room behind the read is not all LFs";
+    }
     if (was_ended) {
       EXPECT_EQ(returned, was_counted) << "a read after the end of the text changed it";
     } else if (only_counted) {
