@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer), each on every kernel of this processor (the
 # one it picks, and each one that the choice passes over), and runs them all
 # side by side for SECONDS seconds, 60 by default; fails at the first
-# finding, which it leaves in build-fuzz/findings/.
+# finding, which it leaves in build-fuzz/findings/. Inputs are of up to
+# 20000 bytes: a list of about that much, whose reads and repetition to up
+# to 256 KiB the input's last 13 bytes choose (fuzz/fuzz_reads.h).
 #   fuzz/run.sh [SECONDS]      (BUILD names the build folder)
 set -euo pipefail
 
@@ -13,7 +15,7 @@ build=${BUILD:-$root/build-fuzz}
 
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
   -DMOTS_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel >/dev/null
+cmake --build "$build" --parallel "$(nproc)" >/dev/null
 
 # load_fuzzer, load_fuzzer_portable, search_fuzzer_ssse3...
 names=()

@@ -1,9 +1,12 @@
-// Fuzzes the search: the input's first byte says how many of the next bytes
-// are the letters, the rest is a list file. The words found must be exactly
-// those that the straightforward letter-pool test accepts, each once, longer
-// first and then by bytes, and the listing must be their first fifteen. What
-// must be found is worked out from the list's bytes by the tests' own
-// reference, not from word_list, which the search changes.
+// Fuzzes the search: the input's last bytes choose how the list arrives
+// (fuzz_reads.h; the search takes each list once, with no word before it),
+// the first byte of the rest says how many of the next bytes are the
+// letters, and what follows them is a list file. The words found must be
+// exactly those that the straightforward letter-pool test accepts, each
+// once, longer first and then by bytes, and the listing must be their first
+// fifteen. What must be found is worked out from the list's bytes by the
+// tests' own reference, not from word_list, which the search changes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,27 +14,27 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_reads.h"
 #include "reference_load.h"
 #include "reference_search.h"
 #include "word_list.h"
 #include "word_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t letters_size = std::min<std::size_t>(data[0], size - 1);
+  FuzzedDataProvider provider(data, size);
+  Arrival arrival = take_arrival(provider);
+  arrival.copies_to = 0;
+  arrival.word_before = false;
+  const std::string input = provider.ConsumeRemainingBytesAsString();
+  if (input.empty()) return 0;
+  const std::size_t letters_size =
+      std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
   // The letters are a C string, as read at the prompt: up to a NUL.
-  const std::string letters(
-      std::string(reinterpret_cast<const char*>(data + 1), letters_size).c_str());
-  const std::string file(reinterpret_cast<const char*>(data + 1 + letters_size),
-                         size - 1 - letters_size);
+  const std::string letters(input.substr(1, letters_size).c_str());
+  const std::string file = input.substr(1 + letters_size);
 
-  static std::FILE* null = std::fopen("/dev/null", "w");
-  word_list.clear();
   found_words.clear();
-  std::FILE* list = file.empty() ? std::fopen("/dev/null", "rb")
-                                 : fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
-  load_word_list(list, null);
-  std::fclose(list);
+  load_as_planned(file, arrival);
   find_words(letters.c_str());
 
   const std::vector<std::string> expected = reference_search(reference_load(file).words, letters);

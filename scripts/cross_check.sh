@@ -25,4 +25,4 @@ cmake --build "$build" --parallel "$(nproc)" --target mots mots_unit_tests mots_
 file "$build/mots"
 MOTS_LAUNCHER="qemu-$arch -L /usr/$arch-linux-gnu" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error \
-  -R '^(portable\.)?(NormalizeEntry|LoadWordList|CanForm|Search|DecodeText|ReferenceDecode|WordListStorage|WordListStorageDeathTest|LetterSets|KernelStride|KernelPair|KernelWords)\.|Dialogue|FrenchList|prepare_french_list'
+  -R '^(portable\.)?(NormalizeEntry|LoadWordList|CanForm|Search|DecodeText|ReferenceDecode|LoadRoutine|WordListStorage|WordListStorageDeathTest|LetterSets|KernelStride|KernelPair|KernelWords)\.|Dialogue|FrenchList|prepare_french_list'

@@ -698,6 +698,37 @@ TEST_F(LoadWordList, AUtf16ListThatDecodesToMoreThanHalfItsSize) {
   EXPECT_EQ(stored_words().front(), "oeoeoe");
 }
 
+// A list that outgrows its room, from a reader that gives all that is asked
+// (whole blocks, as a regular file does) and a size unknown, as from a pipe,
+// or below the list's: once a read has filled the room to its last byte,
+// the next one grows the block, and the list is read to its end.
+TEST_F(LoadWordList, AListLongerThanItsRoomGrowsTheBlock) {
+  // Longer than the room of the block that earlier loads left, and than the
+  // reserve of a list of unknown size; in ASCII, which each read fills the
+  // room with byte for byte.
+  const std::size_t size = word_list.room_left() + 4 * READ_BLOCK_SIZE + 1000;
+  std::string file;
+  for (int i = 0; file.size() < size; ++i) {
+    file += std::string(static_cast<std::size_t>(1 + i % 9), static_cast<char>('a' + i % 26));
+    file += '\n';
+  }
+  const ReferenceList expected = reference_load(file);
+  for (const std::size_t hint : {0, 100}) {
+    word_list.clear();
+    std::size_t at = 0;
+    const ReadList read = [&](char* out, std::size_t asked) {
+      const std::size_t got = std::min(asked, file.size() - at);
+      std::memcpy(out, file.data() + at, got);
+      at += got;
+      return static_cast<std::ptrdiff_t>(got);
+    };
+    const Loaded loaded =
+        load_with_marks([&](std::FILE* marks) { return load_word_list(read, hint, marks); });
+    EXPECT_EQ(loaded.count, expected.count) << "size hint " << hint;
+    EXPECT_EQ(loaded.words, expected.words) << "size hint " << hint;
+  }
+}
+
 // A character whose bytes a reading block cuts is read whole, in UTF-8 (two
 // to four bytes) and in UTF-16 (a unit, a surrogate pair), wherever the
 // block's end falls in it: at the end of the first block, which is decoded
@@ -796,7 +827,7 @@ TEST_F(LoadWordList, ALaterReadsFirstByte80ToBFAtEachPositionOfAStride) {
     lines += std::string(7, static_cast<char>('a' + i % 26)) + '\n';
   }
   for (std::size_t in_pair = 0; in_pair < PAIR; ++in_pair) {
-    std::vector<std::string> reads = {"ab\n"};  // the first read, decoded whole
+    std::vector<std::string> reads = {"ab\n"};  // the first read, with no byte 80-BF
     for (int value = 0x80; value <= 0xBF; ++value) {
       for (const bool after_lead : {false, true}) {
         std::string read = lines;
