@@ -72,6 +72,11 @@ class Search : public ::testing::Test {
                              int max_count = MAX_LISTED) {
     reset();
     for (const std::string& word : words) word_list.append(word);
+    return search_listing(letters, max_count);
+  }
+
+  // The listing that a search of word_list for `letters` writes.
+  static std::string search_listing(const std::string& letters, int max_count = MAX_LISTED) {
     find_words(letters.c_str());
     std::FILE* out = std::tmpfile();
     print_results(max_count, out);
@@ -261,14 +266,7 @@ TEST_F(Search, FindsUtf8WordsAsTheyDecode) {
   for (const Utf8SearchCase& c : UTF8_SEARCH_CASES) {
     reset();
     ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
-    find_words(c.letters.c_str());
-    std::FILE* out = std::tmpfile();
-    print_results(MAX_LISTED, out);
-    std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
-    std::rewind(out);
-    ASSERT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
-    std::fclose(out);
-    EXPECT_EQ(written, c.listing) << c.why;
+    EXPECT_EQ(search_listing(c.letters), c.listing) << c.why;
   }
 }
 
