@@ -188,14 +188,13 @@ void add_found(Search& search, Word word) {
   ++hint;
 }
 
-// A word found in UTF-8 text whose bytes decode to others: kept decoded and
-// folded apart from the text.
-void add_decoded(Search& search, const char* bytes, std::size_t size) {
-  std::string& decoded = decoded_found_words.emplace_back(size, '\0');
-  decoded.resize(text::decode_utf8_word(bytes, size, decoded.data()));
-  byte_rules::fold_bytes(decoded.data(), decoded.size());
+// A word found in UTF-8 text whose bytes decode to others, given decoded:
+// kept folded apart from the text.
+void add_decoded(Search& search, Word decoded) {
+  std::string& kept = decoded_found_words.emplace_back(decoded);
+  byte_rules::fold_bytes(kept.data(), kept.size());
   const std::size_t found = found_words.size();
-  add_found(search, decoded);
+  add_found(search, kept);
   if (found_words.size() == found) decoded_found_words.pop_back();  // found before
 }
 
@@ -207,9 +206,11 @@ void test_utf8(Search& search, char* bytes, std::size_t size) {
   // A word that the packed counts took whole holds a pair unless it is as
   // long as it stands.
   bool as_it_stands = length == size;
+  bool decoded = false;  // search.decoded holds it
   if (formed == Formed::ASK_DECODED) {
     search.decoded.resize(size);
     length = text::decode_utf8_word(bytes, size, search.decoded.data());
+    decoded = true;
     formed = length != 0 && length <= search.letter_count &&
                      spells(search, search.decoded.data(), length)
                  ? Formed::YES
@@ -217,12 +218,16 @@ void test_utf8(Search& search, char* bytes, std::size_t size) {
     as_it_stands = length == size && std::memcmp(search.decoded.data(), bytes, size) == 0;
   }
   if (formed == Formed::NO || length > search.letter_count) return;
-  if (!as_it_stands) {
-    add_decoded(search, bytes, size);
+  if (as_it_stands) {
+    byte_rules::fold_bytes(bytes, size);
+    add_found(search, Word(bytes, size));
     return;
   }
-  byte_rules::fold_bytes(bytes, size);
-  add_found(search, Word(bytes, size));
+  if (!decoded) {
+    search.decoded.resize(size);
+    length = text::decode_utf8_word(bytes, size, search.decoded.data());
+  }
+  add_decoded(search, Word(search.decoded.data(), length));
 }
 
 // Words no longer than the letters, whose bytes all fold to letters: found
