@@ -36,7 +36,7 @@
 #include <string>
 
 #include "reference_decode.h"
-#include "text/decode_rules.h"
+#include "text/encoding/encoding.h"
 #include "word_list.h"
 
 inline constexpr std::size_t ARRIVAL_BYTES = 13;
@@ -90,9 +90,9 @@ inline std::size_t hint_for(const std::string& list, const Arrival& arrival) {
     case Hint::FILE_SIZE:
       break;
   }
-  const auto byte = [&list](std::size_t i) { return static_cast<unsigned char>(list[i]); };
-  const bool utf16 =
-      list.size() >= 2 && text::encoding_of_start(byte(0), byte(1)) != text::Encoding::BYTES;
+  const text::Encoding encoding =
+      text::encoding_of(reinterpret_cast<const unsigned char*>(list.data()), list.size(), true);
+  const bool utf16 = encoding != text::Encoding::BYTES;
   return utf16 ? list.size() / 2 : list.size();
 }
 

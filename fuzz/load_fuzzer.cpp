@@ -52,9 +52,8 @@ void expect_same_in_one_read(const std::string& list, long long count, WordList:
   const std::size_t size = text::end_load(text.data(), load, implementation);
   check(size + text::TEXT_SLACK <= text.size(), "the text and its slack fit the room");
   check(load.lines.count == count, "one read counts as many lines");
-  const bool utf8 = load.watch == text::Watch::LEADS_FROM_E0;
-  const WordList::Iterator end(text.data() + size, text.data() + size, utf8);
-  WordList::Iterator word(text.data(), text.data() + size, utf8);
+  const WordList::Iterator end(text.data() + size, text.data() + size, load.form);
+  WordList::Iterator word(text.data(), text.data() + size, load.form);
   for (; word != end && stored != word_list.end(); ++word, ++stored) {
     check(*word == *stored, "one read keeps the same words");
   }

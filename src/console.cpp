@@ -20,8 +20,8 @@ constexpr std::size_t LETTERS_BUFFER_SIZE = 500;
 constexpr int EXIT_NO_LIST = -1;
 
 // The console's platform code: whether a stream is a terminal, and the
-// closing wait for a key. (The loader reads the list file in a way of each
-// platform's too, in word_list.cpp.)
+// closing wait for a key. (The list file is read in a way of each
+// platform's too, in list_file.cpp.)
 #ifdef _WIN32
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 

@@ -3,7 +3,7 @@
 // block from a pipe. Elsewhere the stream is all there is.
 #include "list_file.h"
 
-#include "text/decode_rules.h"
+#include "text/encoding/encoding.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -35,15 +35,16 @@ std::size_t known_size(std::FILE* file) {
 }
 
 bool starts_with_utf16_mark(std::FILE* file) {
-  unsigned char start[2] = {0, 0};
+  unsigned char start[text::MARK_SIZE] = {};
 #ifndef _WIN32
-  if (pread(fileno(file), start, 2, 0) != 2) return false;
+  const ssize_t got = pread(fileno(file), start, sizeof start, 0);
 #else
-  const bool read = std::fread(start, 1, 2, file) == 2;
+  const std::size_t got = std::fread(start, 1, sizeof start, file);
   std::rewind(file);
-  if (!read) return false;
 #endif
-  return text::encoding_of_start(start[0], start[1]) != text::Encoding::BYTES;
+  if (got < 0) return false;
+  const text::Encoding encoding = text::encoding_of(start, static_cast<std::size_t>(got), true);
+  return encoding == text::Encoding::UTF16_LE || encoding == text::Encoding::UTF16_BE;
 }
 
 std::ptrdiff_t read_some(std::FILE* file, char* out, std::size_t size) {

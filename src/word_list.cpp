@@ -8,14 +8,13 @@
 // and all; it counts the lines and settles the rare lines that need it
 // (those that a UTF-8 sequence changes among them); the marks that the
 // read's lines are due then go out in one write. Nothing is folded here:
-// the search folds the words it finds. The text-mode rules (CR LF ends a line like LF, a lone
-// CR ends its word but not its line, the first 0x1A ends the text) are applied
-// there, so that a list reads alike everywhere. Nothing is copied out and no
-// table is kept beside the text.
+// the search folds the words it finds. The text-mode rules (CR LF ends a
+// line like LF, a lone CR ends its word but not its line, the first 0x1A
+// ends the text) are applied there, so that a list reads alike everywhere.
+// Nothing is copied out and no table is kept beside the text.
 //
 // This file holds the storage and the load's loop; reading the file is in
-// list_file.cpp, the byte rules and the entry rules in src/text/byte_rules.h
-// and src/text/entry.h.
+// list_file.cpp, the byte rules and the entry rules in src/text/rules/.
 #include "word_list.h"
 
 #include <algorithm>
@@ -25,10 +24,10 @@
 #include <new>
 
 #include "list_file.h"
-#include "text/byte_rules.h"
-#include "text/decode.h"
+#include "text/encoding/utf8.h"
 #include "text/implementation.h"
 #include "text/load.h"
+#include "text/rules/byte_rules.h"
 
 #ifdef MOTS_HUGE_PAGES
 #include <sys/mman.h>
@@ -92,9 +91,9 @@ void poison(const char* block, std::size_t from, std::size_t to, bool readable) 
 }  // namespace
 
 Word WordList::Iterator::operator*() const {
-  if (!utf8_) return {at_, length_};
+  if (form_ == text::TextForm::ISO_8859_1) return {at_, length_};
   decoded_.resize(length_);
-  decoded_.resize(text::decode_utf8_word(at_, length_, decoded_.data()));
+  decoded_.resize(text::utf8::decode_word(at_, length_, decoded_.data()));
   return decoded_;
 }
 
@@ -146,7 +145,7 @@ void WordList::set_text_size(std::size_t size) {
 }
 
 void WordList::clear() {
-  set_utf8(false, 0);
+  set_form(text::TextForm::ISO_8859_1, 0);
   if (text_ == nullptr) return;
   set_text_size(0);
 }
@@ -231,7 +230,7 @@ long long load_word_list(const ReadList& read, std::size_t expected_size, std::F
   }
   word_list.room(1);  // for the LF of a last line that has none
   word_list.set_text_size(text::end_load(word_list.data(), load, implementation));
-  word_list.set_utf8(load.watch == text::Watch::LEADS_FROM_E0, load.lines.utf8_excess);
+  word_list.set_form(load.form, load.lines.utf8_excess);
   write_due_marks(load.lines.count, marks_written, marks);
   return load.lines.count;
 }

@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "text/entry.h"
+#include "text/encoding/encoding.h"
 #include "text/lines.h"
+#include "text/rules/entry.h"
 
-// The word of one entry of the list, decoded (see WordList): never empty,
-// no NUL, no blank, apostrophe, period or exclamation mark, at most
-// MAX_LINE_LENGTH bytes.
+// A word of the list as it reads: the ISO 8859-1 bytes of one entry's word
+// (decoded where the text holds raw UTF-8, see WordList), never empty, with
+// no NUL, CR, LF, blank, apostrophe, period or exclamation mark, at most
+// MAX_LINE_LENGTH bytes. The raw bytes of the text are another type
+// (text::WordSpan), which the search decodes before it takes them for one.
 using Word = std::string_view;
 
 inline constexpr const char* LIST_FILE_NAME = "liste.txt";
@@ -33,7 +36,7 @@ inline constexpr std::size_t READ_BLOCK_SIZE = std::size_t{1} << 16;
 // words of a list read byte by byte keep their UTF-8 sequences, which every
 // use decodes (a walk gives each word decoded, and the search decodes the
 // words that it tests), so that a list reads as its conversion to ISO
-// 8859-1 does; holds_utf8() says when the text holds sequences. Folding
+// 8859-1 does; form() says which the text holds. Folding
 // follows one rule: the loader folds nothing, the search folds in place the
 // words that it finds (or a decoded copy of them), and fold_word folds a
 // copy. Duplicates are kept.
@@ -46,7 +49,8 @@ class WordList {
  public:
   class Iterator {
    public:
-    Iterator(const char* at, const char* end, bool utf8) : at_(at), end_(end), utf8_(utf8) {
+    Iterator(const char* at, const char* end, text::TextForm form)
+        : at_(at), end_(end), form_(form) {
       to_next_word();
     }
     // The word, decoded: valid until the iterator steps or goes.
@@ -64,7 +68,7 @@ class WordList {
     const char* at_;
     const char* end_;
     std::size_t length_ = 0;
-    bool utf8_;
+    text::TextForm form_;
     mutable std::string decoded_;
   };
 
@@ -74,8 +78,8 @@ class WordList {
   ~WordList();
 
   // The words in file order, each as its ISO 8859-1 conversion reads.
-  Iterator begin() const { return {text_, text_ + size_, utf8_}; }
-  Iterator end() const { return {text_ + size_, text_ + size_, utf8_}; }
+  Iterator begin() const { return {text_, text_ + size_, form_}; }
+  Iterator end() const { return {text_ + size_, text_ + size_, form_}; }
 
   // Appends a copy of `word` (1 to MAX_LINE_LENGTH bytes, no NUL, CR or LF).
   // Throws std::bad_alloc when memory runs out.
@@ -83,14 +87,15 @@ class WordList {
   // Empties the text, keeping its block.
   void clear();
 
-  // Whether the text holds UTF-8 sequences as they stand, which each use of
-  // a word decodes. Then a word's bytes are at most twice what it decodes
-  // to, and utf8_excess() more.
-  bool holds_utf8() const { return utf8_; }
+  // What the text holds: ISO 8859-1, each byte as it reads, or raw UTF-8,
+  // whose sequences each use of a word decodes. In raw UTF-8 a word's bytes
+  // are at most text::utf8::RAW_BYTES_PER_LETTER times what it reads as, and
+  // utf8_excess() more.
+  text::TextForm form() const { return form_; }
   std::size_t utf8_excess() const { return utf8_excess_; }
   // Set by the loader.
-  void set_utf8(bool utf8, std::size_t excess) {
-    utf8_ = utf8;
+  void set_form(text::TextForm form, std::size_t excess) {
+    form_ = form;
     utf8_excess_ = excess;
   }
 
@@ -122,7 +127,7 @@ class WordList {
   char* text_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  bool utf8_ = false;
+  text::TextForm form_ = text::TextForm::ISO_8859_1;
   std::size_t utf8_excess_ = 0;
 };
 
@@ -144,7 +149,7 @@ int normalize_entry(char* entry, std::size_t length, std::size_t& word_length);
 // Reads the list file "liste.txt" of the current directory into word_list,
 // as its conversion to ISO 8859-1 would read (UTF-16 with its byte order
 // mark; else each UTF-8 sequence as its character, any other byte as
-// itself; see src/text/decode.h), writing a progress mark "." to standard
+// itself; see src/text/encoding/), writing a progress mark "." to standard
 // output on the 1st line and every PROGRESS_EVERY lines after it. Returns
 // the number of lines read, kept or not, or -1 when the file can't be
 // opened or read.

@@ -9,12 +9,14 @@
 // found_words takes each word found with a hint, the place behind the last
 // word found of its length.
 //
-// In a text that holds UTF-8 sequences as they stand, a byte from 0x80 on
-// may be part of one, so it counts as among the letters for the walk, and a
-// word may have up to twice as many bytes as the letters, and the text's
-// excess, more; each word left that holds such a byte is decoded apart from
-// the text and tested decoded, and kept decoded and folded if found. A word
-// of ASCII bytes alone reads as it stands.
+// In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
+// counts as among the letters for the walk, and a word may have up to
+// utf8::RAW_BYTES_PER_LETTER times as many bytes as the letters, and the
+// text's excess, more. The packed counts step over such a word character
+// by character (utf8::step_at), taking each as the byte it reads as; a word
+// that holds a character read as anything else is decoded apart from the
+// text and tested decoded. A word found that reads as it stands is folded
+// in place; any other is kept decoded and folded apart.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -26,10 +28,10 @@
 #include <memory>
 #include <string>
 
-#include "text/byte_rules.h"
 #include "text/candidates.h"
-#include "text/decode.h"
+#include "text/encoding/utf8.h"
 #include "text/implementation.h"
+#include "text/rules/byte_rules.h"
 
 std::set<Word, LongerFirst> found_words;
 
@@ -113,30 +115,30 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
   return true;
 }
 
-// What the packed counts make of a word of UTF-8 text as it stands, with the
-// bytes of each pair led by C2 or C3 (every accented letter of French) taken
-// as the byte that the pair decodes to: formed or not, or, at any other byte
-// from 0x80 on, a word to test decoded. `length` gets the decoded length.
+// What the packed counts make of a word of raw UTF-8 text, each character
+// taken as the byte that it reads as: formed or not, or, at a character
+// that reads as other than one byte (a ligature, a mark, '?'), a word to
+// test decoded. `length` gets what the word reads as.
 enum class Formed : unsigned char { NO, YES, ASK_DECODED };
-Formed packed_form_utf8(const PackedPool& packed, const char* word, std::size_t size,
-                        std::size_t& length) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+Formed packed_form_utf8(const PackedPool& packed, const text::WordSpan& word, std::size_t& length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(word.data);
   const std::uint64_t guards = packed.guards;
   std::uint64_t left = packed.full;
-  std::size_t pairs = 0;  // counted apart: `length` may alias the pool
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t read = 0;  // counted apart: `length` may alias the pool
+  for (std::size_t i = 0; i < word.length; ++read) {
     unsigned byte = bytes[i];
-    if (byte >= 0x80) {
-      const bool pair = (byte == 0xC2 || byte == 0xC3) && i + 1 < size && bytes[i + 1] >= 0x80 &&
-                        bytes[i + 1] < 0xC0;
-      if (!pair) return Formed::ASK_DECODED;
-      byte = bytes[++i] + (byte == 0xC3 ? 0x40 : 0);
-      ++pairs;
+    if (byte < 0x80) {
+      ++i;
+    } else {
+      const text::utf8::Step step = text::utf8::step_at(bytes + i, word.length - i);
+      if (step.character >= 0x100) return Formed::ASK_DECODED;
+      byte = step.character;
+      i += step.raw;
     }
     left -= packed.take[byte];
     if ((left & guards) != guards) return Formed::NO;
   }
-  length = size - pairs;
+  length = read;
   return Formed::YES;
 }
 
@@ -170,7 +172,7 @@ struct Search {
   // mostly met right there.
   std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
   std::size_t letter_count = 0;
-  bool utf8 = false;    // the text holds UTF-8 sequences as they stand
+  bool utf8 = false;    // the text is raw UTF-8
   std::string decoded;  // a word of UTF-8 text, decoded apart from it
 };
 
@@ -188,6 +190,13 @@ void add_found(Search& search, Word word) {
   ++hint;
 }
 
+// A word found whose raw bytes read as they stand (all of them in ISO
+// 8859-1 text): folded in place, in the text, and kept there.
+void add_folded_in_place(Search& search, const text::WordSpan& raw) {
+  byte_rules::fold_bytes(raw.data, raw.length);
+  add_found(search, Word(raw.data, raw.length));
+}
+
 // A word found in UTF-8 text whose bytes decode to others, given decoded:
 // kept folded apart from the text.
 void add_decoded(Search& search, Word decoded) {
@@ -198,34 +207,34 @@ void add_decoded(Search& search, Word decoded) {
   if (found_words.size() == found) decoded_found_words.pop_back();  // found before
 }
 
-// A word of UTF-8 text as it stands, which may hold sequences.
-void test_utf8(Search& search, char* bytes, std::size_t size) {
-  std::size_t length = size;
+// A word of raw UTF-8 text, which may hold sequences: found as it reads.
+void test_utf8(Search& search, const text::WordSpan& raw) {
+  std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
-  if (search.packed.fits) formed = packed_form_utf8(search.packed, bytes, size, length);
-  // A word that the packed counts took whole holds a pair unless it is as
-  // long as it stands.
-  bool as_it_stands = length == size;
+  if (search.packed.fits) formed = packed_form_utf8(search.packed, raw, length);
+  // A word that the packed counts took whole holds a sequence unless it
+  // reads as long as it stands.
+  bool as_it_stands = length == raw.length;
   bool decoded = false;  // search.decoded holds it
   if (formed == Formed::ASK_DECODED) {
-    search.decoded.resize(size);
-    length = text::decode_utf8_word(bytes, size, search.decoded.data());
+    search.decoded.resize(raw.length);
+    length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
     decoded = true;
     formed = length != 0 && length <= search.letter_count &&
                      spells(search, search.decoded.data(), length)
                  ? Formed::YES
                  : Formed::NO;
-    as_it_stands = length == size && std::memcmp(search.decoded.data(), bytes, size) == 0;
+    as_it_stands =
+        length == raw.length && std::memcmp(search.decoded.data(), raw.data, length) == 0;
   }
   if (formed == Formed::NO || length > search.letter_count) return;
   if (as_it_stands) {
-    byte_rules::fold_bytes(bytes, size);
-    add_found(search, Word(bytes, size));
+    add_folded_in_place(search, raw);
     return;
   }
   if (!decoded) {
-    search.decoded.resize(size);
-    length = text::decode_utf8_word(bytes, size, search.decoded.data());
+    search.decoded.resize(raw.length);
+    length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
   }
   add_decoded(search, Word(search.decoded.data(), length));
 }
@@ -235,15 +244,12 @@ void test_utf8(Search& search, char* bytes, std::size_t size) {
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
   for (std::size_t i = 0; i < count; ++i) {
-    char* const bytes = words[i].data;  // word_list's own text
-    const Word word(bytes, words[i].length);
+    const text::WordSpan& raw = words[i];  // word_list's own text
     if (search.utf8) {
-      test_utf8(search, bytes, word.size());
+      test_utf8(search, raw);
       continue;
     }
-    if (!spells(search, bytes, word.size())) continue;
-    byte_rules::fold_bytes(bytes, word.size());
-    add_found(search, word);
+    if (spells(search, raw.data, raw.length)) add_folded_in_place(search, raw);
   }
 }
 
@@ -252,7 +258,8 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
   if (found_words.empty()) decoded_found_words.clear();
-  Search search{count_letters(letters), {}, {}, letter_count, word_list.holds_utf8(), {}};
+  const bool utf8 = word_list.form() == text::TextForm::RAW_UTF8;
+  Search search{count_letters(letters), {}, {}, letter_count, utf8, {}};
   search.next_of_length =
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
@@ -264,7 +271,8 @@ void find_words(const char* letters) {
   }
   const text::LetterSet set = text::make_letter_set(among);
   const std::size_t max_length =
-      search.utf8 ? 2 * letter_count + word_list.utf8_excess() : letter_count;
+      utf8 ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
+           : letter_count;
   text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
                                          test_words, &search);
 }

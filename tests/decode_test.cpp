@@ -1,5 +1,5 @@
-#include "text/decode.h"
-
+// The rooms of each encoding: the choice of encoding, the UTF-8 step and
+// word decoding of the raw path, and the UTF-16 decoders, scalar and vector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,42 +9,69 @@
 #include <vector>
 
 #include "reference_decode.h"
+#include "text/encoding/encoding.h"
+#include "text/encoding/utf16.h"
+#include "text/encoding/utf8.h"
 #include "text/implementation.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-using text::DecodeText;
-
 struct DecodePath {
   const char* name;
-  DecodeText decode;
+  text::utf16::Decode decode;
 };
 
-// The scalar decoder, and the decoder of each implementation that this
-// build holds and this processor runs.
+// The scalar UTF-16 decoder, and the decoder of each implementation that
+// this build holds and this processor runs.
 std::vector<DecodePath> decode_paths() {
-  std::vector<DecodePath> paths{{"scalar", text::decode_text}};
+  std::vector<DecodePath> paths{{"scalar", text::utf16::decode}};
   for (const text::Implementation* implementation : text::implementations_here()) {
-    paths.push_back({implementation->name, implementation->decode_text});
+    paths.push_back({implementation->name, implementation->decode_utf16});
   }
   return paths;
 }
 
-// A byte that no read has brought yet: a continuation byte, which would
-// change what a sequence cut by the read's end becomes if it were read.
-constexpr char NOT_READ = '\xA9';
+text::Encoding encoding_of_file(const std::string& file) {
+  return text::encoding_of(reinterpret_cast<const unsigned char*>(file.data()), file.size(), true);
+}
+bool is_utf16(const std::string& file) {
+  const text::Encoding encoding = encoding_of_file(file);
+  return encoding == text::Encoding::UTF16_LE || encoding == text::Encoding::UTF16_BE;
+}
 
-// Decodes `file` as the loader does: read by read, the reads ending at
-// `cuts` (in order, the last one file.size()), each read appended behind the
-// bytes left pending, then one last call at the end with those alone. The
-// buffer is just as long as the file, so that the sanitizers see any access
-// past it; each call must leave the bytes past its `to` alone.
+// The decoder of a list that starts with a UTF-16 mark, as the loader sets
+// it up once it has seen the mark.
+text::utf16::Decoder decoder_for(const std::string& file) {
+  text::utf16::Decoder decoder;
+  decoder.big_endian = encoding_of_file(file) == text::Encoding::UTF16_BE;
+  decoder.mark = text::MARK_SIZE;
+  return decoder;
+}
+
+// What the raw path makes of a list read byte by byte: each word decoded as
+// the walk and the search decode it, and so the whole text, since no
+// sequence holds a line end.
+std::string decode_raw(const std::string& file) {
+  std::string out(file.size(), '\0');
+  out.resize(text::utf8::decode_word(file.data(), file.size(), out.data()));
+  return out;
+}
+
+// A byte that no read has brought yet, which would change what a character
+// cut by the read's end becomes if it were read.
+constexpr char NOT_READ = '\xD8';
+
+// Decodes the UTF-16 `file` as the loader does: read by read, the reads
+// ending at `cuts` (in order, the last one file.size()), each read appended
+// behind the bytes left pending, then one last call at the end with those
+// alone. The buffer is just as long as the file, so that the sanitizers see
+// any access past it; each call must leave the bytes past its `to` alone.
 std::string decode_in_reads(const std::string& file, const std::vector<std::size_t>& cuts,
-                            DecodeText decode, bool last_read_at_end = false) {
+                            text::utf16::Decode decode, bool last_read_at_end = false) {
   std::vector<char> buffer(file.size(), NOT_READ);
-  text::Decoder decoder;
+  text::utf16::Decoder decoder = decoder_for(file);
   std::size_t end = 0;
   std::size_t read = 0;
   for (std::size_t i = 0; i < cuts.size(); ++i) {
@@ -69,7 +96,7 @@ std::string decode_in_reads(const std::string& file, const std::vector<std::size
   return std::string(buffer.data(), end);
 }
 
-std::string decode_whole(const std::string& file, DecodeText decode) {
+std::string decode_whole(const std::string& file, text::utf16::Decode decode) {
   return decode_in_reads(file, {file.size()}, decode, true);
 }
 
@@ -237,19 +264,28 @@ TEST(ReferenceDecode, FollowsTheTableOfCases) {
   for (const DecodeCase& c : DECODE_CASES) EXPECT_EQ(reference_decode(c.file), c.decoded) << c.why;
 }
 
+// The rows of lists read byte by byte on the raw path's decoder, the rows of
+// UTF-16 on each decoder.
 TEST(DecodeText, FollowsTheTableOfCasesOnEveryPath) {
+  for (const DecodeCase& c : DECODE_CASES) {
+    if (!is_utf16(c.file)) {
+      EXPECT_EQ(decode_raw(c.file), c.decoded) << "raw UTF-8: " << c.why;
+    }
+  }
   for (const DecodePath& path : decode_paths()) {
     for (const DecodeCase& c : DECODE_CASES) {
+      if (!is_utf16(c.file)) continue;
       EXPECT_EQ(decode_whole(c.file, path.decode), c.decoded) << path.name << ": " << c.why;
     }
   }
 }
 
-// Each case cut into two and three reads at every offset, and given whole
-// with at_end only on a later, empty call.
+// Each UTF-16 case cut into two and three reads at every offset, and given
+// whole with at_end only on a later, empty call.
 TEST(DecodeText, AnySplitIntoReadsDecodesAsOneCall) {
   for (const DecodePath& path : decode_paths()) {
     for (const DecodeCase& c : DECODE_CASES) {
+      if (!is_utf16(c.file)) continue;
       const std::size_t size = c.file.size();
       EXPECT_EQ(decode_in_reads(c.file, {size}, path.decode), c.decoded) << path.name << c.why;
       for (std::size_t i = 0; i <= size; ++i) {
@@ -273,19 +309,6 @@ struct PendingCase {
 };
 
 const PendingCase PENDING_CASES[] = {
-    {"nothing is cut", "ab\xC3\xA9", 3, 0},
-    {"a two-byte lead", "ab\xC3", 2, 1},
-    {"a three-byte lead", "ab\xE2", 2, 1},
-    {"a three-byte lead and one more", "ab\xE2\x80", 2, 2},
-    {"a four-byte lead and two more", "ab\xF0\x9F\x98", 2, 3},
-    {"a prefix that can't become well-formed", "ab\xE0\x80", 4, 0},
-    {"a prefix of a surrogate", "ab\xED\xA0", 4, 0},
-    {"a prefix past U+10FFFF", "ab\xF4\x90", 4, 0},
-    {"a byte that leads nothing", "ab\xF5", 3, 0},
-    {"a lone FF may be a mark", "\xFF", 0, 1},
-    {"a lone FE may be a mark", "\xFE", 0, 1},
-    {"a lone C3 is no mark, and may lead a pair", "\xC3", 0, 1},
-    {"a lone ASCII byte is no mark", "a", 1, 0},
     {"UTF-16 odd byte",
      "\xFF\xFE"
      "a\0b"s,
@@ -299,13 +322,14 @@ const PendingCase PENDING_CASES[] = {
      "a\0\x3D\xD8\x00"s,
      1, 3},
     {"UTF-16 the mark alone", "\xFF\xFE", 0, 0},
+    {"UTF-16 BE high surrogate", "\xFE\xFF\0a\xD8\x3D"s, 1, 2},
 };
 
 TEST(DecodeText, LeavesACutCharacterPendingBehindTheDecodedBytes) {
   for (const DecodePath& path : decode_paths()) {
     for (const PendingCase& c : PENDING_CASES) {
       std::string buffer = c.read;
-      text::Decoder decoder;
+      text::utf16::Decoder decoder = decoder_for(c.read);
       const std::size_t end = path.decode(buffer.data(), 0, buffer.size(), false, decoder);
       EXPECT_EQ(end, c.decoded) << path.name << ": " << c.why;
       EXPECT_EQ(decoder.pending, c.pending) << path.name << ": " << c.why;
@@ -317,20 +341,52 @@ TEST(DecodeText, LeavesACutCharacterPendingBehindTheDecodedBytes) {
   }
 }
 
-TEST(DecodeText, TheEncodingIsDecidedOnceFromTheFirstTwoBytes) {
+struct EncodingCase {
+  const char* why;
+  std::string start;
+  text::Encoding so_far;  // with more bytes to come
+  text::Encoding whole;   // when these are all the list has
+};
+
+const EncodingCase ENCODING_CASES[] = {
+    {"FF FE is UTF-16 little-endian", "\xFF\xFE", text::Encoding::UTF16_LE,
+     text::Encoding::UTF16_LE},
+    {"FE FF is UTF-16 big-endian", "\xFE\xFF", text::Encoding::UTF16_BE, text::Encoding::UTF16_BE},
+    {"with more behind the mark",
+     "\xFF\xFE"
+     "a\0"s,
+     text::Encoding::UTF16_LE, text::Encoding::UTF16_LE},
+    {"nothing yet", "", text::Encoding::UNDECIDED, text::Encoding::BYTES},
+    {"a lone FF may begin a mark", "\xFF", text::Encoding::UNDECIDED, text::Encoding::BYTES},
+    {"a lone FE may begin a mark", "\xFE", text::Encoding::UNDECIDED, text::Encoding::BYTES},
+    {"a lone FD begins none", "\xFD", text::Encoding::BYTES, text::Encoding::BYTES},
+    {"a lone C3 begins none", "\xC3", text::Encoding::BYTES, text::Encoding::BYTES},
+    {"a lone letter begins none", "a", text::Encoding::BYTES, text::Encoding::BYTES},
+    {"FF FF", "\xFF\xFF", text::Encoding::BYTES, text::Encoding::BYTES},
+    {"FE FE", "\xFE\xFE", text::Encoding::BYTES, text::Encoding::BYTES},
+    {"FF then a letter",
+     "\xFF"
+     "a",
+     text::Encoding::BYTES, text::Encoding::BYTES},
+    {"the UTF-8 mark", "\xEF\xBB\xBF", text::Encoding::BYTES, text::Encoding::BYTES},
+};
+
+TEST(EncodingChoice, IsMadeFromTheFirstTwoBytesOnce) {
+  for (const EncodingCase& c : ENCODING_CASES) {
+    const auto* start = reinterpret_cast<const unsigned char*>(c.start.data());
+    EXPECT_EQ(text::encoding_of(start, c.start.size(), false), c.so_far) << c.why;
+    EXPECT_EQ(text::encoding_of(start, c.start.size(), true), c.whole) << c.why << ", whole";
+  }
+}
+
+// Once UTF-16 is decided, a later FE FF or FF FE is a unit like any other.
+TEST(DecodeText, ALaterMarkIsAUnitLikeAnyOther) {
   for (const DecodePath& path : decode_paths()) {
-    std::string buffer = "\xFF";
-    text::Decoder decoder;
-    EXPECT_EQ(path.decode(buffer.data(), 0, 1, false, decoder), 0u) << path.name;
-    EXPECT_EQ(decoder.encoding, text::Encoding::UNDECIDED) << path.name;
-    buffer +=
-        "\xFE"
-        "a\0"s;
-    EXPECT_EQ(path.decode(buffer.data(), 0, 4, false, decoder), 1u) << path.name;
-    EXPECT_EQ(decoder.encoding, text::Encoding::UTF16_LE) << path.name;
-    // Later FE FF is a unit like any other, not a mark.
-    buffer = "a\xFE\xFF";
-    EXPECT_EQ(path.decode(buffer.data(), 1, 3, true, decoder), 2u) << path.name;
+    std::string buffer =
+        "\xFF\xFE"
+        "a\0\xFE\xFF\xFF\xFE"s;
+    text::utf16::Decoder decoder = decoder_for(buffer);
+    EXPECT_EQ(path.decode(buffer.data(), 0, buffer.size(), true, decoder), 2u) << path.name;
     EXPECT_EQ(buffer.substr(0, 2), "a?") << path.name;
   }
 }
@@ -436,6 +492,10 @@ TEST(DecodeText, RandomTextsDecodeAsTheReferenceWholeAndInReads) {
         round % 3 == 2 ? random_utf16_text(rng, length) : random_bytes_text(rng, length);
     const std::string expected = reference_decode(file);
     const std::vector<std::size_t> cuts = random_cuts(rng, file.size());
+    if (!is_utf16(file)) {
+      ASSERT_EQ(decode_raw(file), expected) << "raw UTF-8, round " << round;
+      continue;
+    }
     for (const DecodePath& path : paths) {
       ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
       ASSERT_EQ(decode_in_reads(file, cuts, path.decode), expected)
@@ -444,51 +504,39 @@ TEST(DecodeText, RandomTextsDecodeAsTheReferenceWholeAndInReads) {
   }
 }
 
-// The vector paths take 64 bytes at a time: a sequence at every offset of a
-// block, behind ASCII runs of every length before the first shift and
-// after it, decodes as the portable path decodes it.
-TEST(DecodeText, VectorPathsDecodeSequencesAtEveryOffsetAsThePortableOne) {
+// The raw path steps over a sequence at every offset, behind ASCII runs of
+// every length, with a sequence before them or none, as the reference does.
+TEST(DecodeText, TheRawPathDecodesSequencesAtEveryOffset) {
   static const char* const SEQUENCES[] = {"\xC3\xA9",         "\xC2\xAB", "\xC5\x93",
                                           "\xE2\x80\x99",     "\xC3",     "\xA9",
                                           "\xF0\x9F\x98\x80", "\xE9"};
-  const std::vector<DecodePath> paths = decode_paths();
   for (std::size_t before = 0; before < 200; ++before) {
     for (const char* sequence : SEQUENCES) {
       for (const bool shifted : {false, true}) {
-        // A shift first, far enough ahead to leave the block where the
-        // sequence stands, or none.
         std::string file = shifted ? "\xC3\xA9" : "";
         file += std::string(before, 'a') + sequence + std::string(150, 'b') + "\xC3\xA8" +
                 std::string(before % 70, 'c');
-        const std::string expected = reference_decode(file);
-        for (const DecodePath& path : paths) {
-          ASSERT_EQ(decode_whole(file, path.decode), expected)
-              << path.name << ": " << before << " bytes before " << sequence;
-        }
+        ASSERT_EQ(decode_raw(file), reference_decode(file))
+            << before << " bytes before " << sequence;
       }
     }
   }
 }
 
-// Regression test for a lead byte overwritten before it was read: in a
-// block of pairs in which nothing has shifted up to its last eight bytes,
-// the compaction's last store reaches the block's last byte, a lead whose
-// pair the next block decodes.
+// Regression test for a lead byte overwritten before it was read, when UTF-8
+// was decoded in place: a lead whose pair follows a run of pairs.
 TEST(DecodeText, ALeadLastInABlockOfPairsIsReadByTheNextBlock) {
   const std::string file =
       std::string(56, 'a') + "\xC2\xAB" + std::string(5, 'a') + "\xC3\xA8" + std::string(70, 'b');
   const std::string expected =
       std::string(56, 'a') + "\xAB" + std::string(5, 'a') + "\xE8" + std::string(70, 'b');
-  for (const DecodePath& path : decode_paths()) {
-    EXPECT_EQ(decode_whole(file, path.decode), expected) << path.name;
-  }
+  EXPECT_EQ(decode_raw(file), expected);
 }
 
-// Pairs only, with the odd other sequence: what the vector code decodes
-// itself, and the blocks that it hands on, cut at every offset.
-TEST(DecodeText, VectorPathsDecodePairHeavyTextsAsThePortableOneAtEveryCut) {
+// Pairs only, with the odd other sequence: each prefix of such a text, as a
+// word cut anywhere, decodes as the reference decodes it.
+TEST(DecodeText, PairHeavyTextsDecodeAsTheReferenceAtEveryCut) {
   std::mt19937 rng(7);
-  const std::vector<DecodePath> paths = decode_paths();
   for (int round = 0; round < 60; ++round) {
     std::string file;
     while (file.size() < 300) {
@@ -504,19 +552,18 @@ TEST(DecodeText, VectorPathsDecodePairHeavyTextsAsThePortableOneAtEveryCut) {
         file += round % 2 == 0 ? "\xE2\x80\x99" : "\xA9";
       }
     }
-    const std::string expected = reference_decode(file);
-    for (const DecodePath& path : paths) {
-      ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
-      for (std::size_t cut = 0; cut <= file.size(); ++cut) {
-        ASSERT_EQ(decode_in_reads(file, {cut, file.size()}, path.decode), expected)
-            << path.name << ", round " << round << ", cut at " << cut;
-      }
+    ASSERT_EQ(decode_raw(file), reference_decode(file)) << "round " << round;
+    for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+      const std::string prefix = file.substr(0, cut);
+      ASSERT_EQ(decode_raw(prefix), reference_decode(prefix))
+          << "round " << round << ", cut at " << cut;
     }
   }
 }
 
-// Long texts, in ASCII, in ISO 8859-1 and in UTF-8, in which the vector
-// blocks of one kind follow one another.
+// Long texts, in ASCII, in ISO 8859-1 and in UTF-8, decoded by the raw path
+// and, in UTF-16, by every decoder, in which the vector blocks of one kind
+// follow one another.
 TEST(DecodeText, VectorPathsDecodeLongTextsAsThePortableOne) {
   std::mt19937 rng(99);
   const std::vector<DecodePath> paths = decode_paths();
@@ -536,10 +583,10 @@ TEST(DecodeText, VectorPathsDecodeLongTextsAsThePortableOne) {
       }
     }
     if (kind == 1) {
-      const std::string copy = file;
-      for (const DecodePath& path : paths) EXPECT_EQ(decode_whole(file, path.decode), copy);
+      EXPECT_EQ(decode_raw(file), file) << "ISO 8859-1 reads as it stands";
     }
     const std::string expected = reference_decode(file);
+    ASSERT_EQ(decode_raw(file), expected) << "raw UTF-8, round " << round;
     // The same text in UTF-16 of either order, with now and then a unit
     // from 0x100 on (oe) among the units below it.
     const bool big_endian = round % 8 >= 4;
@@ -553,9 +600,7 @@ TEST(DecodeText, VectorPathsDecodeLongTextsAsThePortableOne) {
       expected16 += ligature ? std::string("oe") : std::string(1, c);
     }
     for (const DecodePath& path : paths) {
-      ASSERT_EQ(decode_whole(file, path.decode), expected) << path.name << ", round " << round;
-      ASSERT_EQ(decode_in_reads(file, random_cuts(rng, file.size()), path.decode), expected)
-          << path.name << ", round " << round;
+      ASSERT_EQ(decode_whole(utf16, path.decode), expected16) << path.name << ", round " << round;
       ASSERT_EQ(decode_in_reads(utf16, random_cuts(rng, utf16.size()), path.decode), expected16)
           << path.name << ", round " << round << " in UTF-16";
     }

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "text/byte_rules.h"
+#include "text/rules/byte_rules.h"
 #include "text/candidates.h"
-#include "text/kernel_portable.h"
+#include "text/portable/kernel.h"
 #include "text/stride_bits.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define KERNEL_TEST_X86
-#include "text/kernel_avx2.h"
-#include "text/kernel_ssse3.h"
+#include "text/avx2/kernel.h"
+#include "text/ssse3/kernel.h"
 #endif
 
 namespace {

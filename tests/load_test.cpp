@@ -57,13 +57,12 @@ Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cu
     read = cut;
     const bool was_ended = load.ended;
     const std::size_t was_counted = load.counted;
-    const bool only_counted = load.decoder.encoding == text::Encoding::BYTES &&
+    const bool only_counted = load.encoding == text::Encoding::BYTES &&
                               !holds_continuation(text + load.counted, text + appended);
     const std::size_t returned = text::take_read(text, appended, load, implementation);
     EXPECT_LE(returned, appended) << "the text grew past the read";
-    EXPECT_EQ(returned, load.counted + load.decoder.pending)
-        << "the text ends past its pending bytes";
-    EXPECT_LE(load.decoder.pending, 3u);
+    EXPECT_EQ(returned, load.counted + load.pending) << "the text ends past its pending bytes";
+    EXPECT_LE(load.pending, 3u);
     if (!was_ended) {
       EXPECT_TRUE(std::all_of(text + appended, text + appended + text::TEXT_SLACK, [](char b) {
         return b == '\n';
@@ -72,13 +71,13 @@ Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cu
     if (was_ended) {
       EXPECT_EQ(returned, was_counted) << "a read after the end of the text changed it";
     } else if (only_counted) {
-      EXPECT_EQ(load.decoder.pending, 0u) << "a read that was only counted left bytes pending";
+      EXPECT_EQ(load.pending, 0u) << "a read that was only counted left bytes pending";
       if (!load.ended) {
         EXPECT_EQ(returned, appended) << "a read that was only counted shrank";
       }
     }
     if (load.ended) {
-      EXPECT_EQ(load.decoder.pending, 0u) << "bytes pending past the end of the text";
+      EXPECT_EQ(load.pending, 0u) << "bytes pending past the end of the text";
     }
     end = returned;
   }
@@ -89,9 +88,8 @@ Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cu
   })) << "the slack behind the text is not all LFs";
   Loaded loaded{load.lines.count, {}};
   // The words decoded, as word_list's walk gives them.
-  const bool utf8 = load.watch == text::Watch::LEADS_FROM_E0;
-  const WordList::Iterator last(text + size, text + size, utf8);
-  for (WordList::Iterator word(text, text + size, utf8); word != last; ++word) {
+  const WordList::Iterator last(text + size, text + size, load.form);
+  for (WordList::Iterator word(text, text + size, load.form); word != last; ++word) {
     loaded.words.push_back(fold_word(*word));
   }
   return loaded;
@@ -301,12 +299,12 @@ TEST(LoadRoutine, AReadOnlyCountedLeavesNothingPending) {
     text::Load load = text::start_load(0);
     const std::size_t end = text::take_read(buffer.data(), first.size(), load, *implementation);
     EXPECT_EQ(end, first.size()) << implementation->name;
-    EXPECT_EQ(load.decoder.pending, 0u) << implementation->name << ": the lead is counted";
+    EXPECT_EQ(load.pending, 0u) << implementation->name << ": the lead is counted";
     std::copy(second.begin(), second.end(), buffer.begin() + static_cast<std::ptrdiff_t>(end));
     const std::size_t appended = end + second.size();
     EXPECT_EQ(text::take_read(buffer.data(), appended, load, *implementation), appended)
         << implementation->name;
-    EXPECT_EQ(load.decoder.pending, 0u) << implementation->name;
+    EXPECT_EQ(load.pending, 0u) << implementation->name;
     EXPECT_EQ(load.counted, appended) << implementation->name;
     const std::size_t size = text::end_load(buffer.data(), load, *implementation);
     EXPECT_EQ(load.lines.count, 3) << implementation->name;
@@ -372,7 +370,7 @@ TEST(LoadRoutine, A0x1AEndsTheTextInAnyKindOfRead) {
       }
       EXPECT_TRUE(load.ended) << implementation->name << ": " << c.why;
       EXPECT_EQ(load.counted, end) << implementation->name << ": " << c.why;
-      EXPECT_EQ(load.decoder.pending, 0u) << implementation->name << ": " << c.why;
+      EXPECT_EQ(load.pending, 0u) << implementation->name << ": " << c.why;
       const std::size_t size = text::end_load(buffer.data(), load, *implementation);
       EXPECT_EQ(load.lines.count, c.count) << implementation->name << ": " << c.why;
       EXPECT_EQ(std::string(buffer.data(), size).find('\x1A'), std::string::npos)

@@ -117,8 +117,9 @@ TEST(NormalizeEntry, FoldsKeepsAndRejectsAsTheTableSays) {
   }
 }
 
-// The loader hands normalize_entry the rest of a line inside its block: it
-// must fold and look at that many bytes and not one more.
+// An entry is a line inside the loader's block, with more bytes behind it:
+// normalize_entry, like the rule that the loader's slow way applies, must
+// fold and look at the length it is given and not one byte more.
 TEST(NormalizeEntry, FoldsAndReadsOnlyTheLengthItIsGiven) {
   const struct {
     const char* why;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "text/byte_rules.h"
+#include "text/rules/byte_rules.h"
 
 namespace text {
 

@@ -6,21 +6,22 @@
 #include <cstring>
 #include <iterator>
 
-#include "text/candidates_logic.h"
-#include "text/kernel_portable.h"
-#include "text/lines_logic.h"
+#include "text/encoding/utf16.h"
+#include "text/generic/candidates.h"
+#include "text/generic/lines.h"
+#include "text/portable/kernel.h"
 
-// x86 builds carry the SSSE3 and AVX2 kernels and decoders and find out at
-// run time which ones the processor has; MOTS_PORTABLE builds, for the
-// tests, and other processors have the portable kernel and the scalar
-// decoders only.
+// x86 builds carry the SSSE3 and AVX2 kernels and UTF-16 decoders and find
+// out at run time which ones the processor has; MOTS_PORTABLE builds, for
+// the tests, and other processors have the portable kernel and the scalar
+// decoder only.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(MOTS_PORTABLE)
 #define MOTS_X86_KERNELS
-#include "text/decode_avx2.h"
-#include "text/decode_logic.h"
-#include "text/decode_ssse3.h"
-#include "text/kernel_avx2.h"
-#include "text/kernel_ssse3.h"
+#include "text/avx2/kernel.h"
+#include "text/avx2/utf16.h"
+#include "text/generic/utf16.h"
+#include "text/ssse3/kernel.h"
+#include "text/ssse3/utf16.h"
 #endif
 
 namespace text {
@@ -39,10 +40,10 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 #ifdef MOTS_X86_KERNELS
 // Flattened, so that the kernel and the logic are compiled as one, for the
 // kernel's instruction set.
-[[MOTS_SSSE3_TARGET, gnu::flatten]] std::size_t decode_text_ssse3(char* text, std::size_t from,
-                                                                  std::size_t to, bool at_end,
-                                                                  Decoder& decoder) {
-  return generic::decode_text<Ssse3Decoder>(text, from, to, at_end, decoder);
+[[MOTS_SSSE3_TARGET, gnu::flatten]] std::size_t decode_utf16_ssse3(char* text, std::size_t from,
+                                                                   std::size_t to, bool at_end,
+                                                                   utf16::Decoder& decoder) {
+  return generic::decode_utf16<Ssse3Utf16Decoder>(text, from, to, at_end, decoder);
 }
 [[MOTS_SSSE3_TARGET, gnu::flatten]] Counted count_lines_ssse3(char* text, std::size_t from,
                                                               std::size_t to, LineState& state,
@@ -55,10 +56,10 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
                                                                TakeCandidates take, void* context) {
   generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
-[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t decode_text_avx2(char* text, std::size_t from,
-                                                                std::size_t to, bool at_end,
-                                                                Decoder& decoder) {
-  return generic::decode_text<Avx2Decoder>(text, from, to, at_end, decoder);
+[[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t decode_utf16_avx2(char* text, std::size_t from,
+                                                                 std::size_t to, bool at_end,
+                                                                 utf16::Decoder& decoder) {
+  return generic::decode_utf16<Avx2Utf16Decoder>(text, from, to, at_end, decoder);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] Counted count_lines_avx2(char* text, std::size_t from,
                                                             std::size_t to, LineState& state,
@@ -88,10 +89,10 @@ struct Choice {
 // Best first; the last one runs anywhere.
 const Choice CHOICES[] = {
 #ifdef MOTS_X86_KERNELS
-    {{"avx2", decode_text_avx2, count_lines_avx2, find_candidates_avx2}, has_avx2},
-    {{"ssse3", decode_text_ssse3, count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
+    {{"avx2", decode_utf16_avx2, count_lines_avx2, find_candidates_avx2}, has_avx2},
+    {{"ssse3", decode_utf16_ssse3, count_lines_ssse3, find_candidates_ssse3}, has_ssse3},
 #endif
-    {{"portable", decode_text, count_lines_portable, find_candidates_portable}, runs_anywhere},
+    {{"portable", utf16::decode, count_lines_portable, find_candidates_portable}, runs_anywhere},
 };
 
 const Implementation& choose() {

@@ -1,19 +1,19 @@
 // The one place that picks, at run time, how the text is read: the routines
-// of the loader (decoding and counting lines) and of the search, compiled
-// once for each instruction set (an implementation), best first.
+// of the loader (decoding UTF-16 and counting lines) and of the search,
+// compiled once for each instruction set (an implementation), best first.
 #pragma once
 
 #include <vector>
 
 #include "text/candidates.h"
-#include "text/decode.h"
+#include "text/encoding/utf16.h"
 #include "text/lines.h"
 
 namespace text {
 
 struct Implementation {
   const char* name;  // the kernel's: "avx2", "ssse3" or "portable"
-  DecodeText decode_text;
+  utf16::Decode decode_utf16;
   CountLines count_lines;
   FindCandidates find_candidates;
 };

@@ -1,19 +1,22 @@
 // The end of a load: the last line, which has no LF of its own.
 #include "text/lines.h"
 
-#include "text/entry.h"
-#include "text/lines_logic.h"
+#include <algorithm>
+
+#include "text/rules/entry.h"
+#include "text/rules/settle.h"
 
 namespace text {
 
-std::size_t end_last_line(char* text, std::size_t end, LineState& state, Watch watch) {
+std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextForm form) {
   if (state.line_start == end) return end;
-  if (state.special || end - state.line_start > MAX_LINE_LENGTH) {
-    if (watch != Watch::LEADS_FROM_E0) {
-      generic::settle_line(text, state.line_start, end, false);
-    } else if (!generic::settle_utf8_line(text, state.line_start, end, false, state)) {
-      return end;  // byte order marks alone, which decode to nothing: no line
-    }
+  if (state.special || may_read_too_long(end - state.line_start)) {
+    const Settled settled =
+        form == TextForm::RAW_UTF8
+            ? settle_line<TextForm::RAW_UTF8>(text, state.line_start, end, false)
+            : settle_line<TextForm::ISO_8859_1>(text, state.line_start, end, false);
+    if (!settled.reads_as_something) return end;  // byte order marks alone: no line
+    state.utf8_excess = std::max(state.utf8_excess, settled.excess);
   }
   ++state.count;
   return end + 1;  // the LF that the text has behind its end

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+#include "text/encoding/encoding.h"
 #include "text/stride_bits.h"
 
 namespace text {
@@ -26,8 +27,9 @@ struct LineState {
   bool special = false;        // that line holds a byte of the slow way
   bool cr_lf = false;          // the last line counted one by one ended in CR LF
   long long count = 0;         // lines read
-  // In UTF-8 text, the most by which the bytes of a word that the slow way
-  // kept exceed twice its decoded length (see generic::settle_utf8_line).
+  // In raw UTF-8 text, the most by which the bytes of a word that the slow
+  // way kept exceed utf8::RAW_BYTES_PER_LETTER times what it reads as (see
+  // settle_line in rules/settle.h).
   std::size_t utf8_excess = 0;
 };
 
@@ -48,8 +50,8 @@ using CountLines = Counted (*)(char* text, std::size_t from, std::size_t to, Lin
                                Watch watch);
 
 // Ends the last line of `text`, [state.line_start, end) with no LF, with the
-// LF that the text has at `end`, as the rules say for text of that watch:
-// the last step of a load. Returns the text's size.
-std::size_t end_last_line(char* text, std::size_t end, LineState& state, Watch watch);
+// LF that the text has at `end`, as the rules say for text of `form`: the
+// last step of a load. Returns the text's size.
+std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextForm form);
 
 }  // namespace text

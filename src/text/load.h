@@ -8,7 +8,8 @@
 
 #include <cstddef>
 
-#include "text/decode.h"
+#include "text/encoding/encoding.h"
+#include "text/encoding/utf16.h"
 #include "text/implementation.h"
 #include "text/lines.h"
 
@@ -17,13 +18,14 @@ namespace text {
 // Where a load stands, from its first read to its end.
 struct Load {
   LineState lines;
-  Decoder decoder;
-  // What the count watches for, by what the text is: nothing in UTF-16,
-  // decoded as it comes; in a list read byte by byte, bytes 80-BF until the
-  // first, and from there on, the list holding UTF-8 sequences, which stay
-  // as they stand, the leads from E0 on.
-  Watch watch = Watch::CONTINUATIONS;
+  // Decided once, from the list's first bytes.
+  Encoding encoding = Encoding::UNDECIDED;
+  utf16::Decoder decoder;  // for a list in UTF-16
+  // What the text holds: raw UTF-8 from the first byte 80-BF of a list read
+  // byte by byte on (a list decoded from UTF-16 stays ISO 8859-1).
+  TextForm form = TextForm::ISO_8859_1;
   std::size_t counted = 0;  // the text is counted up to here
+  std::size_t pending = 0;  // then raw bytes that wait for the next read
   bool ended = false;       // a 0x1A ended the text at `counted`
 };
 
@@ -34,10 +36,10 @@ Load start_load(std::size_t start);
 // to `end`: behind what the last call returned (start_load's `start` for
 // the first) stand the raw bytes of the read, with TEXT_SLACK bytes of room
 // behind them, which it fills with LFs. Returns where the text now ends:
-// what is counted, then the raw bytes that wait for the next read to tell
-// what they are (a UTF-16 character that the read's end cuts, or a first
-// byte that may begin a UTF-16 mark), which the next read comes behind.
-// Once load.ended, the rest of the file is not part of the list.
+// what is counted, then load.pending raw bytes that wait for the next read
+// to tell what they are (a UTF-16 character that the read's end cuts, or a
+// first byte that may begin a UTF-16 mark), which the next read comes
+// behind. Once load.ended, the rest of the file is not part of the list.
 std::size_t take_read(char* text, std::size_t end, Load& load,
                       const Implementation& implementation);
 
@@ -45,8 +47,7 @@ std::size_t take_read(char* text, std::size_t end, Load& load,
 // and counts what the last read left pending, and ends the last line. There
 // must be TEXT_SLACK + 1 bytes of room behind the text. Returns the text's
 // size, with TEXT_SLACK LFs behind it; load.lines.count is the number of
-// lines, and load.watch says whether the text holds UTF-8 sequences as they
-// stand (Watch::LEADS_FROM_E0).
+// lines, and load.form says how the text's words read.
 std::size_t end_load(char* text, Load& load, const Implementation& implementation);
 
 }  // namespace text

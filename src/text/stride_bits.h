@@ -20,9 +20,9 @@ enum class Watch : unsigned char {
   // Bytes 80-BF, where counting stops: text read byte by byte that has shown
   // none so far, and so holds no UTF-8 sequence.
   CONTINUATIONS,
-  // Bytes from E0 on, which send their line the slow way: text read byte by
-  // byte that holds UTF-8 sequences as they are, where only a sequence led
-  // by one of them may change what a line makes.
+  // Bytes from E0 on, which send their line the slow way: raw UTF-8 text,
+  // where only a character led by one of them may change what a line makes
+  // (utf8::LOWEST_LINE_CHANGING_BYTE).
   LEADS_FROM_E0,
 };
 

@@ -1,7 +1,8 @@
 // The logic of the loader, written once over the kernels of every
 // instruction set: a kernel marks a stride's line ends and the bytes of the
-// slow way, and this code reads the marks. Included by implementation.cpp
-// only, once per kernel.
+// slow way, and this code reads the marks; the slow way itself is plain
+// code, in rules/settle.h. Included by implementation.cpp only, once per
+// kernel.
 //
 // count_lines is performance-critical: a French list has a line end every
 // eleven bytes, so the strides that hold no byte of the slow way (NUL, CR, a
@@ -13,56 +14,22 @@
 #include <bit>
 #include <cstring>
 
-#include "text/byte_rules.h"
-#include "text/entry.h"
+#include "text/encoding/utf8.h"
 #include "text/lines.h"
+#include "text/rules/byte_rules.h"
+#include "text/rules/entry.h"
+#include "text/rules/settle.h"
 #include "text/stride_bits.h"
 
 namespace text::generic {
 
-// The slow way for the line [start, end): `end` is its LF, or, when
-// `lf_ends_it` is false, the end of a last line that had none. Leaves its
-// word, if it keeps one, followed by LFs up to `end`, or LFs only.
-inline void settle_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it) {
-  char* const line = text + start;
-  const std::size_t length = end - start;
-  // CR LF ends a line like LF; a CR at the very end of the file is part of it.
-  const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
-  std::size_t word_length = 0;
-  if (length - (cr_lf ? 1 : 0) > MAX_LINE_LENGTH || find_word(line, length, word_length) != 0) {
-    word_length = 0;
-  }
-  std::memset(line + word_length, '\n', length - word_length);
-}
-
-// The slow way for a line of UTF-8 text left as it stands, as settle_line,
-// by the rules applied to its decoding: a typographic apostrophe rejects it,
-// a byte order mark takes no room in it, and its length is what it decodes
-// to. Its word, if it keeps one, stays as it stands, and the most by which
-// such a word's bytes exceed twice its decoded length is kept in `state`
-// for the search (no word of a line without a byte from E0 exceeds it).
-// Returns whether the line decodes to anything.
-inline bool settle_utf8_line(char* text, std::size_t start, std::size_t end, bool lf_ends_it,
-                             LineState& state) {
-  char* const line = text + start;
-  const std::size_t length = end - start;
-  const bool cr_lf = lf_ends_it && length > 0 && line[length - 1] == '\r';
-  const Utf8Entry entry = read_utf8_entry(line, length);
-  std::size_t word_length = entry.word_length;
-  if (entry.decoded - (cr_lf ? 1 : 0) > MAX_LINE_LENGTH || entry.rejected ||
-      entry.word_decoded == 0) {
-    word_length = 0;
-  } else if (word_length > 2 * entry.word_decoded) {
-    state.utf8_excess = std::max(state.utf8_excess, word_length - 2 * entry.word_decoded);
-  }
-  std::memset(line + word_length, '\n', length - word_length);
-  return entry.decoded != 0;
-}
-
 // Whether the line that runs into the stride at `at` may end too long in it.
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return at + STRIDE - state.line_start > MAX_LINE_LENGTH;
+  return may_read_too_long(at + STRIDE - state.line_start);
 }
+
+// The kernels watch raw UTF-8 text for the bytes from E0 on.
+static_assert(utf8::LOWEST_LINE_CHANGING_BYTE == 0xE0, "the kernels' watch for leads from E0");
 
 // The bytes of the slow way in the stride at `at` whose LFs are `ends`, but
 // for the CR of each CR LF, which ends its line as the LF does. Only the
@@ -150,12 +117,11 @@ template <typename Kernel, Watch WATCH>
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
-      if (state.special || where - state.line_start > MAX_LINE_LENGTH) {
-        if constexpr (WATCH == Watch::LEADS_FROM_E0) {
-          settle_utf8_line(text, state.line_start, where, true, state);
-        } else {
-          settle_line(text, state.line_start, where, true);
-        }
+      if (state.special || may_read_too_long(where - state.line_start)) {
+        constexpr TextForm FORM =
+            WATCH == Watch::LEADS_FROM_E0 ? TextForm::RAW_UTF8 : TextForm::ISO_8859_1;
+        const Settled settled = settle_line<FORM>(text, state.line_start, where, true);
+        state.utf8_excess = std::max(state.utf8_excess, settled.excess);
       }
       ++state.count;
       state.cr_lf = where != state.line_start && text[where - 1] == '\r';

@@ -2,7 +2,7 @@
 // 64-bit word, the first byte lowest whatever the processor's byte order,
 // with the arithmetic that marks bytes without a carry from one byte to the
 // next. Each marks a byte by its high bit. Shared by the portable kernel and
-// the scalar decoders.
+// the scalar UTF-16 decoder.
 #pragma once
 
 #include <bit>

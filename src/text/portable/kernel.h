@@ -6,9 +6,9 @@
 
 #include <bit>
 
-#include "text/byte_rules.h"
 #include "text/candidates.h"
-#include "text/simd_portable.h"
+#include "text/portable/simd.h"
+#include "text/rules/byte_rules.h"
 #include "text/stride_bits.h"
 
 namespace text {

@@ -1,15 +1,15 @@
-// The AVX2 decoder: 32 UTF-16 units at a time in two registers.
+// The AVX2 UTF-16 decoder: 32 units at a time in two registers.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstddef>
 
-#include "text/simd_avx2.h"
+#include "text/avx2/simd.h"
 
 namespace text {
 
-struct Avx2Decoder {
+struct Avx2Utf16Decoder {
   static constexpr std::size_t BLOCK = 64;
 
   // When the 32 units at `in` are all below 0x100, writes them as bytes at

@@ -5,9 +5,9 @@
 
 #include <tmmintrin.h>
 
-#include "text/byte_rules.h"
 #include "text/candidates.h"
-#include "text/simd_ssse3.h"
+#include "text/rules/byte_rules.h"
+#include "text/ssse3/simd.h"
 #include "text/stride_bits.h"
 
 namespace text {

@@ -1,4 +1,4 @@
-// The SSSE3 decoder: 32 UTF-16 units at a time in four registers of sixteen
+// The SSSE3 UTF-16 decoder: 32 units at a time in four registers of sixteen
 // bytes.
 #pragma once
 
@@ -6,11 +6,11 @@
 
 #include <cstddef>
 
-#include "text/simd_ssse3.h"
+#include "text/ssse3/simd.h"
 
 namespace text {
 
-struct Ssse3Decoder {
+struct Ssse3Utf16Decoder {
   static constexpr std::size_t BLOCK = 64;
 
   // When the 32 units at `in` are all below 0x100, writes them as bytes at

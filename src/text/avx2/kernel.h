@@ -7,9 +7,9 @@
 
 #include <bit>
 
-#include "text/byte_rules.h"
+#include "text/avx2/simd.h"
 #include "text/candidates.h"
-#include "text/simd_avx2.h"
+#include "text/rules/byte_rules.h"
 #include "text/stride_bits.h"
 
 namespace text {

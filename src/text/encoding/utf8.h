@@ -1,0 +1,128 @@
+// UTF-8 as the tool reads it, written once: the standard's table of
+// well-formed sequences, the step over one character of raw text, and the
+// facts about it that the loader and the search rely on, each checked here
+// against the table and against what characters read as (reads_as.h). A
+// list read byte by byte keeps its sequences as they stand; decoding a word,
+// measuring an entry and the search's packed counts all step with step_at.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "text/encoding/reads_as.h"
+
+namespace text::utf8 {
+
+// The well-formed sequences of a character beyond ASCII, as the Unicode
+// standard's table gives them: a lead byte, the range of the second byte,
+// and 80-BF for any further byte.
+struct LeadRange {
+  unsigned char first_low, first_high, second_low, second_high, length;
+};
+inline constexpr LeadRange WELL_FORMED[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+struct LeadRule {
+  unsigned char length = 0;  // 0: the byte leads no sequence
+  unsigned char second_low = 0;
+  unsigned char second_high = 0;
+};
+constexpr std::array<LeadRule, 256> make_lead_rules() {
+  std::array<LeadRule, 256> rules{};
+  for (const LeadRange& range : WELL_FORMED) {
+    for (int b = range.first_low; b <= range.first_high; ++b) {
+      rules[b] = {range.length, range.second_low, range.second_high};
+    }
+  }
+  return rules;
+}
+inline constexpr std::array<LeadRule, 256> LEAD_RULES = make_lead_rules();
+
+// One character of raw text: the `raw` bytes that it takes, and what it is.
+struct Step {
+  std::size_t raw;
+  char32_t character;
+};
+
+// The character at s, of which `available` bytes are there: a well-formed
+// sequence, or else the one byte there, as the character of that byte. A
+// sequence that `available` cuts is no sequence: a word or a line holds
+// whole sequences only, since no byte of one ends a line.
+constexpr Step step_at(const unsigned char* s, std::size_t available) {
+  const unsigned char lead = s[0];
+  const LeadRule rule = LEAD_RULES[lead];
+  const Step one_byte{1, character_of_byte(lead)};
+  if (rule.length == 0 || rule.length > available) return one_byte;
+  char32_t c = lead & (0x7Fu >> rule.length);
+  for (std::size_t k = 1; k < rule.length; ++k) {
+    const unsigned char low = k == 1 ? rule.second_low : 0x80;
+    const unsigned char high = k == 1 ? rule.second_high : 0xBF;
+    if (s[k] < low || s[k] > high) return one_byte;
+    c = c << 6 | (s[k] & 0x3Fu);
+  }
+  return {rule.length, c};
+}
+
+// Writes at `out` (room for `length` bytes) what the raw bytes [word, word +
+// length) read as, character by character. Returns how many bytes: never
+// more than `length` (LETTERS_PER_RAW_BYTE).
+std::size_t decode_word(const char* word, std::size_t length, char* out);
+
+// The facts that the rooms above rely on.
+//
+// No character reads as more bytes than it has raw bytes, so that a line
+// never reads longer than it stands, and a word decodes in its own room.
+inline constexpr std::size_t LETTERS_PER_RAW_BYTE = 1;
+// Where the lead bytes start whose characters may change what a line makes
+// (a typographic apostrophe rejects it, a byte order mark takes no room in
+// it): the characters that bytes below lead, and those bytes alone, read
+// as bytes that end, reject or separate nothing (the check is beside the
+// line rules, in rules/entry.h). The loader sends a line of raw text the
+// slow way only for a byte from here on.
+inline constexpr unsigned char LOWEST_LINE_CHANGING_BYTE = 0xE0;
+// On a line with no byte from LOWEST_LINE_CHANGING_BYTE on, a word's raw
+// bytes are at most this many for each byte that it reads as; the loader
+// keeps the most by which a word of any other line exceeds it.
+inline constexpr std::size_t RAW_BYTES_PER_LETTER = 2;
+
+// The raw bytes of `c` in UTF-8.
+constexpr std::size_t raw_length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+constexpr bool no_character_reads_longer_than_it_stands() {
+  for (const Reading& reading : READINGS_BEYOND_U00FF) {
+    if (read_length(reading.character) > LETTERS_PER_RAW_BYTE * raw_length(reading.character)) {
+      return false;
+    }
+  }
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (read_length(character_of_byte(static_cast<unsigned char>(b))) > LETTERS_PER_RAW_BYTE) {
+      return false;
+    }
+  }
+  // Every other character reads as one byte, from one raw byte or more.
+  return read_length(0x100) <= LETTERS_PER_RAW_BYTE * raw_length(0x100);
+}
+static_assert(no_character_reads_longer_than_it_stands());
+
+// The characters that bytes below LOWEST_LINE_CHANGING_BYTE lead, and such
+// bytes alone, each read as at least one byte for RAW_BYTES_PER_LETTER raw.
+constexpr bool low_leads_keep_the_raw_bytes_per_letter() {
+  for (const LeadRange& range : WELL_FORMED) {
+    if (range.first_low < LOWEST_LINE_CHANGING_BYTE && range.length != 2) return false;
+  }
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    if (raw_length(c) > RAW_BYTES_PER_LETTER * read_length(c)) return false;
+  }
+  for (int b = 0x80; b < LOWEST_LINE_CHANGING_BYTE; ++b) {
+    if (read_length(character_of_byte(static_cast<unsigned char>(b))) == 0) return false;
+  }
+  return true;
+}
+static_assert(low_leads_keep_the_raw_bytes_per_letter());
+
+}  // namespace text::utf8
