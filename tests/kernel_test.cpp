@@ -3,6 +3,8 @@
 // byte value at every position, amid bytes of several kinds. Every kernel
 // that this processor runs is tested: the portable one everywhere, the
 // SSSE3 and AVX2 ones on x86 builds, where the processor has them.
+#include "text/portable/kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,9 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "text/rules/byte_rules.h"
 #include "text/candidates.h"
-#include "text/portable/kernel.h"
+#include "text/rules/byte_rules.h"
 #include "text/stride_bits.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
