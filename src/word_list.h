@@ -138,12 +138,15 @@ extern WordList word_list;
 // letters their base letter, other bytes as they are.
 std::string fold_word(Word word);
 
-// Folds one entry of `length` bytes in place: capital letters A to Z become
-// small, accented small letters become their base letter, other bytes stay.
-// The word is the folded bytes before the first NUL, CR or LF; a blank,
+// The rule that makes a line its entry, applied to one entry of `length`
+// bytes of ISO 8859-1 in place: capital letters A to Z become small,
+// accented small letters become their base letter, other bytes stay. The
+// word is the folded bytes before the first NUL, CR or LF; a blank,
 // apostrophe, period or exclamation mark anywhere before the first NUL
 // rejects the entry. Returns 0 to keep the entry, with its word's length (0
-// when empty) in `word_length`, or 1 to reject it.
+// when empty) in `word_length`, or 1 to reject it. The loader applies the
+// same rule (text::read_entry) without folding, to what each line reads
+// as, and the search folds the words it finds.
 int normalize_entry(char* entry, std::size_t length, std::size_t& word_length);
 
 // Reads the list file "liste.txt" of the current directory into word_list,

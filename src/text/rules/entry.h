@@ -12,8 +12,9 @@
 
 namespace text {
 
-// The line buffer of the rule: a line of up to LINE_BUFFER_SIZE - 1 bytes,
-// as it reads, with a NUL behind.
+// The bound of a line: the rule reads a line into a buffer of this many
+// bytes, its NUL included. The loader keeps no such buffer (each word stays
+// in the list's own text), but it keeps to the bound.
 inline constexpr std::size_t LINE_BUFFER_SIZE = 5000;
 // The longest line whose word is stored, counted as it reads and without
 // the CR of a CR LF; a longer line is counted and stores nothing. So no
