@@ -1,15 +1,13 @@
 // Implementation details: decoding goes left to right with two cursors, the
 // byte being read (`in`) and the byte being written (`out`, never past
 // `in`), so that it works in place: a unit of two bytes reads as one or two
-// (a ligature) and a surrogate pair of four as one. Four units a turn go
+// (a ligature) and a surrogate pair of four as one. Four units go a turn
 // while they are all below 0x100.
 #include "text/encoding/utf16.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "text/encoding/reads_as.h"
-#include "text/portable/simd.h"
 
 namespace text::utf16 {
 
@@ -36,15 +34,16 @@ constexpr bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <
 
 Position decode_units(char* text, Position p, std::size_t until, std::size_t end, bool at_end,
                       bool big_endian, std::size_t& pending) {
-  // The bytes of the units' high halves, in a word whose first byte is lowest.
-  const std::uint64_t high_halves = big_endian ? 0x00FF00FF00FF00FF : 0xFF00FF00FF00FF00;
+  // Where a unit's high byte and its low byte stand in its two bytes.
+  const std::size_t high = big_endian ? 0 : 1;
+  const std::size_t low = 1 - high;
   while (p.in < until) {
+    // Four units a turn while their high bytes are all 0.
     // Performance-critical, please benchmark any change.
     while (end - p.in >= 8 && p.in < until) {
-      const std::uint64_t word = swar::load(text + p.in);
-      if ((word & high_halves) != 0) break;
-      const std::uint64_t values = big_endian ? word >> 8 : word;
-      for (int k = 0; k < 4; ++k) text[p.out + k] = static_cast<char>(values >> (16 * k));
+      const char* const units = text + p.in;
+      if ((units[high] | units[high + 2] | units[high + 4] | units[high + 6]) != 0) break;
+      for (std::size_t k = 0; k < 4; ++k) text[p.out + k] = units[2 * k + low];
       p = {p.in + 8, p.out + 4};
     }
     if (p.in >= until) break;

@@ -1,8 +1,7 @@
 // The portable primitives, for any processor: eight bytes at a time in a
 // 64-bit word, the first byte lowest whatever the processor's byte order,
 // with the arithmetic that marks bytes without a carry from one byte to the
-// next. Each marks a byte by its high bit. Shared by the portable kernel and
-// the scalar UTF-16 decoder.
+// next. Each marks a byte by its high bit.
 #pragma once
 
 #include <bit>
