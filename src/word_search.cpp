@@ -120,25 +120,25 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
 // that reads as other than one byte (a ligature, a mark, '?'), a word to
 // test decoded. `length` gets what the word reads as.
 enum class Formed : unsigned char { NO, YES, ASK_DECODED };
-Formed packed_form_utf8(const PackedPool& packed, const text::WordSpan& word, std::size_t& length) {
+Formed packed_form_utf8(const PackedPool& packed, text::WordSpan word, std::size_t& length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word.data);
+  const std::size_t size = word.length;
   const std::uint64_t guards = packed.guards;
   std::uint64_t left = packed.full;
-  std::size_t read = 0;  // counted apart: `length` may alias the pool
-  for (std::size_t i = 0; i < word.length; ++read) {
+  std::size_t saved = 0;  // raw bytes beyond one a character; apart: `length` may alias the pool
+  for (std::size_t i = 0; i < size; ++i) {
     unsigned byte = bytes[i];
-    if (byte < 0x80) {
-      ++i;
-    } else {
-      const text::utf8::Step step = text::utf8::step_at(bytes + i, word.length - i);
+    if (byte >= 0x80) {
+      const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
       if (step.character >= 0x100) return Formed::ASK_DECODED;
       byte = step.character;
-      i += step.raw;
+      i += step.raw - 1;
+      saved += step.raw - 1;
     }
     left -= packed.take[byte];
     if ((left & guards) != guards) return Formed::NO;
   }
-  length = read;
+  length = size - saved;
   return Formed::YES;
 }
 

@@ -41,6 +41,20 @@ constexpr std::array<LeadRule, 256> make_lead_rules() {
 }
 inline constexpr std::array<LeadRule, 256> LEAD_RULES = make_lead_rules();
 
+// The leads of two-byte sequences, which step_at tells before the table.
+inline constexpr unsigned char FIRST_PAIR_LEAD = 0xC2;
+inline constexpr unsigned char LAST_PAIR_LEAD = 0xDF;
+constexpr bool pair_leads_are_the_tables() {
+  for (int b = 0; b < 256; ++b) {
+    const LeadRule rule = LEAD_RULES[b];
+    const bool pair = b >= FIRST_PAIR_LEAD && b <= LAST_PAIR_LEAD;
+    if (pair != (rule.length == 2)) return false;
+    if (pair && (rule.second_low != 0x80 || rule.second_high != 0xBF)) return false;
+  }
+  return true;
+}
+static_assert(pair_leads_are_the_tables());
+
 // One character of raw text: the `raw` bytes that it takes, and what it is.
 struct Step {
   std::size_t raw;
@@ -53,8 +67,14 @@ struct Step {
 // whole sequences only, since no byte of one ends a line.
 constexpr Step step_at(const unsigned char* s, std::size_t available) {
   const unsigned char lead = s[0];
-  const LeadRule rule = LEAD_RULES[lead];
   const Step one_byte{1, character_of_byte(lead)};
+  // Two bytes, every accented letter of French, told first: any second
+  // byte 80-BF makes a pair.
+  if (lead >= FIRST_PAIR_LEAD && lead <= LAST_PAIR_LEAD) {
+    if (available < 2 || (s[1] & 0xC0) != 0x80) return one_byte;
+    return {2, static_cast<char32_t>((lead & 0x1Fu) << 6 | (s[1] & 0x3Fu))};
+  }
+  const LeadRule rule = LEAD_RULES[lead];
   if (rule.length == 0 || rule.length > available) return one_byte;
   char32_t c = lead & (0x7Fu >> rule.length);
   for (std::size_t k = 1; k < rule.length; ++k) {
