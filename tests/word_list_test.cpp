@@ -531,10 +531,12 @@ TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
 }
 
 // Every byte value that a word may hold, at every position of words of 1 to
-// 40 bytes, through the loader itself.
+// 40 bytes, through the loader itself: each reads as its character (0x9C as
+// oe, 0x92 as the apostrophe, which rejects its line), folded.
 TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
   std::string file;
   std::vector<std::string> expected;
+  long long lines = 0;
   for (int value = 1; value < 256; ++value) {
     const char b = static_cast<char>(value);
     if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
@@ -544,13 +546,16 @@ TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
         for (std::size_t i = 1; i < length; i += 2) word[i] = 'm';
         word[at] = b;
         file += word + '\n';
+        ++lines;
+        word = reference_decode(word);
+        if (word.find_first_of(ENDS_OR_REJECTS_A_WORD) != std::string::npos) continue;
         for (char& c : word) c = folded_by_hand(c);
         expected.push_back(word);
       }
     }
   }
   const Loaded loaded = load(file);
-  EXPECT_EQ(loaded.count, static_cast<long long>(expected.size()));
+  EXPECT_EQ(loaded.count, lines);
   ASSERT_EQ(loaded.words.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(loaded.words[i], expected[i]) << "word " << i;
@@ -648,7 +653,8 @@ TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
       {"other characters are ?", "\xE2\x82\xAC\n\xF0\x9F\x98\x80x\n", 2, {"?", "?x"}},
       {"a lead byte before a line end is Latin-1", "ab\xC3\ncd\n", 2, {"ab\xC3", "cd"}},
       // 0xE2 is a circumflex, which folds to a.
-      {"a cut sequence at the end of the file", "ab\ncd\xE2\x82", 2, {"ab", "cda\x82"}},
+      {"a cut sequence at the end of the file: 0x82 is Windows-1252's low quotation mark",
+       "ab\ncd\xE2\x82", 2, {"ab", "cda?"}},
       {"ISO 8859-1 and UTF-8 in one list",
        "p\xEA"
        "che\np\xC3\xAA"

@@ -313,7 +313,9 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
   for (const int bytes_per_high_nibble : {1, 2}) {
     std::string letters = "q";
     for (int high = bytes_per_high_nibble == 1 ? 6 : 0; high < 16; ++high) {
-      const int low = high == 0 ? 1 : high;  // 0x00 ends the letters
+      // 0x00 ends the letters; 0x81 and 0x90, undefined in Windows-1252,
+      // read as themselves, as 0x88 and 0x99 would not.
+      const int low = high == 0 || high == 8 ? 1 : high == 9 ? 0 : high;
       letters += static_cast<char>(high * 16 + low);
       if (bytes_per_high_nibble == 2) letters += static_cast<char>(high * 16 + (low + 5) % 16);
     }

@@ -39,7 +39,7 @@ struct PortableKernel {
           CR_LF ? swar::equal(word, '\r') & swar::equal(swar::load(p + i + 1), '\n') : 0;
       low |= low_bytes(word) & ~cr_lf;
       if constexpr (WATCH == Watch::CONTINUATIONS) low |= swar::continuations(word);
-      if constexpr (WATCH == Watch::LEADS_FROM_E0) low |= swar::from_e0(word);
+      if constexpr (WATCH == Watch::LINE_CHANGERS) low |= swar::line_changers(p + i);
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
@@ -54,11 +54,11 @@ struct PortableKernel {
     return found;
   }
 
-  static std::uint64_t leads_from_e0(const char* p) {
+  // Reads one byte past the stride.
+  static std::uint64_t line_changers(const char* p) {
     std::uint64_t found = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) {
-      found |= swar::gather(swar::from_e0(swar::load(p + i))) << i;
-    }
+    for (std::size_t i = 0; i < STRIDE; i += 8)
+      found |= swar::gather(swar::line_changers(p + i)) << i;
     return found;
   }
 
