@@ -185,7 +185,7 @@ struct Search {
 
 // Whether the letters spell the folded or unfolded `word`, of at most
 // letter_count bytes (as it stands in the text or decoded).
-bool spells(Search& search, const char* bytes, std::size_t length) {
+[[gnu::always_inline]] inline bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
   return can_form_folded(bytes, length, search.pool);
 }
@@ -256,19 +256,21 @@ void test_raw(Search& search, const text::WordSpan& raw) {
 // when the counts hold, and then, and only then, folded in place.
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
-  for (std::size_t i = 0; i < count; ++i) {
-    const text::WordSpan& raw = words[i];  // word_list's own text
-    switch (search.form) {
-      case text::TextForm::ISO_8859_1:
-        if (spells(search, raw.data, raw.length)) add_folded_in_place(search, raw);
-        break;
-      case text::TextForm::WINDOWS_1252:
-        test_raw<text::TextForm::WINDOWS_1252>(search, raw);
-        break;
-      case text::TextForm::RAW_UTF8:
-        test_raw<text::TextForm::RAW_UTF8>(search, raw);
-        break;
-    }
+  // words[i] are word_list's own text.
+  switch (search.form) {
+    case text::TextForm::ISO_8859_1:
+      for (std::size_t i = 0; i < count; ++i) {
+        if (spells(search, words[i].data, words[i].length)) add_folded_in_place(search, words[i]);
+      }
+      break;
+    case text::TextForm::WINDOWS_1252:
+      for (std::size_t i = 0; i < count; ++i) {
+        test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
+      }
+      break;
+    case text::TextForm::RAW_UTF8:
+      for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+      break;
   }
 }
 

@@ -10,10 +10,8 @@ namespace text {
 
 std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextForm form) {
   if (state.line_start == end) return end;
-  const std::size_t raw = end - state.line_start;
   const bool decoded = form == TextForm::ISO_8859_1;
-  if (state.special || (decoded ? may_read_too_long<TextForm::ISO_8859_1>(raw)
-                                : may_read_too_long<TextForm::RAW_UTF8>(raw))) {
+  if (state.special || may_read_too_long(end - state.line_start)) {
     // Text read byte by byte reads alike as Windows-1252 and as raw UTF-8
     // where it holds no sequence.
     const Settled settled =
@@ -22,6 +20,7 @@ std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextFor
     if (!settled.reads_as_something) return end;  // byte order marks alone: no line
     state.utf8_excess = std::max(state.utf8_excess, settled.excess);
     state.sequence_seen = state.sequence_seen || settled.holds_sequence;
+    state.windows_1252_seen = state.windows_1252_seen || settled.holds_1252;
   }
   ++state.count;
   return end + 1;  // the LF that the text has behind its end

@@ -31,8 +31,10 @@ struct LineState {
   // way kept exceed utf8::RAW_BYTES_PER_LETTER times what it reads as (see
   // settle_line in rules/settle.h).
   std::size_t utf8_excess = 0;
-  // A line of text read byte by byte held a well-formed UTF-8 sequence.
+  // A line of text read byte by byte held a well-formed UTF-8 sequence; one
+  // held a byte 80-9F outside a sequence, a character of Windows-1252.
   bool sequence_seen = false;
+  bool windows_1252_seen = false;
 };
 
 // Where count_lines stopped before the end of what it was given, if it did:

@@ -115,7 +115,11 @@ std::size_t end_load(char* text, Load& load, const Implementation& implementatio
   }
   fill_slack(text, load.counted);  // the LF of a last line that has none
   const std::size_t size = end_last_line(text, load.counted, load.lines, load.form);
-  if (load.lines.sequence_seen) load.form = TextForm::RAW_UTF8;
+  if (load.lines.sequence_seen) {
+    load.form = TextForm::RAW_UTF8;
+  } else if (!load.lines.windows_1252_seen) {
+    load.form = TextForm::ISO_8859_1;  // no byte of it reads otherwise
+  }
   fill_slack(text, size);
   return size;
 }

@@ -26,14 +26,15 @@ struct Avx2Kernel {
   // does there, told by the bytes one further on, so that a CR that no LF
   // follows makes the pair not plain. A byte watched for makes the pair not
   // plain: bytes 80-BF are, as signed bytes, those below C0, and bytes 80-9F
-  // those below A0, which one signed minimum shows; a byte from E0 on that a
-  // byte 80-BF follows is told by the bytes one further on.
+  // those below A0, which one signed minimum shows; in raw text, any byte
+  // from E0 on, which one unsigned maximum shows, makes it not plain too,
+  // and the exact look then tells those that a byte 80-BF follows.
   template <bool CR_LF, Watch WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
     __m256i least = avx2::bytes(0xFF);
     __m256i least_signed = avx2::bytes(0x7F);
-    __m256i leads = _mm256_setzero_si256();
+    __m256i most = _mm256_setzero_si256();
     for (int i = 0; i < 4; ++i) {
       const __m256i x = avx2::load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\n'));
@@ -47,7 +48,7 @@ struct Avx2Kernel {
       if constexpr (WATCH == Watch::CONTINUATIONS) least_signed = _mm256_min_epi8(least_signed, x);
       if constexpr (WATCH == Watch::LINE_CHANGERS) {
         least_signed = _mm256_min_epi8(least_signed, x);
-        leads = _mm256_or_si256(leads, avx2::long_leads(x, avx2::load(p + 32 * i + 1)));
+        most = _mm256_max_epu8(most, x);
       }
     }
     const __m256i limit = avx2::bytes(byte_rules::HIGHEST_SPECIAL);
@@ -56,7 +57,8 @@ struct Avx2Kernel {
       low = _mm256_or_si256(low, avx2::continuations(least_signed));
     }
     if constexpr (WATCH == Watch::LINE_CHANGERS) {
-      low = _mm256_or_si256(low, _mm256_or_si256(avx2::from_80_to_9f(least_signed), leads));
+      low = _mm256_or_si256(
+          low, _mm256_or_si256(avx2::from_80_to_9f(least_signed), avx2::from_e0(most)));
     }
     const std::uint64_t first = avx2::mask(ends[0], ends[1]);
     const std::uint64_t second = avx2::mask(ends[2], ends[3]);
@@ -72,13 +74,8 @@ struct Avx2Kernel {
   // The bytes 80-9F of the stride at p, and those from E0 on that a byte
   // 80-BF follows, reading one byte past it.
   [[MOTS_AVX2_TARGET]] static std::uint64_t line_changers(const char* p) {
-    __m256i halves[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m256i x = avx2::load(p + 32 * half);
-      halves[half] = _mm256_or_si256(avx2::from_80_to_9f(x),
-                                     avx2::long_leads(x, avx2::load(p + 32 * half + 1)));
-    }
-    return avx2::mask(halves[0], halves[1]);
+    return avx2::mask(avx2::line_changers(avx2::load(p), avx2::load(p + 1)),
+                      avx2::line_changers(avx2::load(p + 32), avx2::load(p + 33)));
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {

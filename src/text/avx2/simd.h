@@ -55,10 +55,10 @@ namespace text::avx2 {
 }
 
 // Of the raw text whose bytes are x, and behind each one those of `next`
-// (x loaded one byte further on), each byte from E0 on that a byte 80-BF
-// follows.
-[[MOTS_AVX2_TARGET]] inline __m256i long_leads(__m256i x, __m256i next) {
-  return _mm256_and_si256(from_e0(x), continuations(next));
+// (x loaded one byte further on), the bytes 80-9F and each byte from E0 on
+// that a byte 80-BF follows.
+[[MOTS_AVX2_TARGET]] inline __m256i line_changers(__m256i x, __m256i next) {
+  return _mm256_or_si256(from_80_to_9f(x), _mm256_and_si256(from_e0(x), continuations(next)));
 }
 
 }  // namespace text::avx2

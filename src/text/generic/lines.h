@@ -30,9 +30,8 @@ inline constexpr TextForm FORM_WATCHED = WATCH == Watch::NOTHING         ? TextF
                                                                          : TextForm::RAW_UTF8;
 
 // Whether the line that runs into the stride at `at` may end too long in it.
-template <Watch WATCH>
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return may_read_too_long<FORM_WATCHED<WATCH>>(at + STRIDE - state.line_start);
+  return may_read_too_long(at + STRIDE - state.line_start);
 }
 
 // The kernels' watch over raw text: bytes 80-9F, and bytes from E0 on
@@ -84,7 +83,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
-  if (state.special || may_end_too_long<WATCH>(at, state)) return at;
+  if (state.special || may_end_too_long(at, state)) return at;
   const std::size_t from = at;
   long long count = state.count;
   for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
@@ -143,10 +142,11 @@ template <typename Kernel, Watch WATCH>
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
       bool sequence = false;
-      if (state.special || may_read_too_long<FORM_WATCHED<WATCH>>(where - state.line_start)) {
+      if (state.special || may_read_too_long(where - state.line_start)) {
         const Settled settled =
             settle_line<FORM_WATCHED<WATCH>>(text, state.line_start, where, true);
         state.utf8_excess = std::max(state.utf8_excess, settled.excess);
+        state.windows_1252_seen = state.windows_1252_seen || settled.holds_1252;
         sequence = settled.holds_sequence;
       }
       ++state.count;

@@ -17,6 +17,7 @@ namespace text {
 struct Settled {
   bool reads_as_something;  // false for a line of byte order marks alone
   bool holds_sequence;      // a well-formed UTF-8 sequence, in raw text
+  bool holds_1252;          // a byte 80-9F outside a sequence, in raw text
   // By how much the kept word's raw bytes exceed RAW_BYTES_PER_LETTER times
   // what it reads as, for the search's bound; 0 when none is kept.
   std::size_t excess;
@@ -40,7 +41,7 @@ Settled settle_line(char* text, std::size_t start, std::size_t end, bool lf_ends
   const std::size_t word_length = kept ? entry.word_length : 0;
   std::memset(line + word_length, '\n', length - word_length);
   const std::size_t bound = utf8::RAW_BYTES_PER_LETTER * entry.word_letters;
-  return {entry.letters != 0, entry.holds_sequence,
+  return {entry.letters != 0, entry.holds_sequence, entry.holds_1252,
           kept && word_length > bound ? word_length - bound : 0};
 }
 

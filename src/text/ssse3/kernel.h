@@ -27,9 +27,10 @@ struct Ssse3Kernel {
   // does there, told by the bytes one further on, so that a CR that no LF
   // follows makes the pair not plain. A byte watched for makes the pair not
   // plain: bytes 80-BF are, plus 0x40, those from C0 on, which one unsigned
-  // maximum shows (SSSE3 has no signed minimum of bytes); in raw text, the
-  // bytes that may change a line are gathered, told by the bytes one further
-  // on. The LFs are counted as bytes of -1 summed up, since a processor with
+  // maximum shows (SSSE3 has no signed minimum of bytes); in raw text, a byte
+  // 80-9F or any byte from E0 on, which one maximum shows, makes it not
+  // plain, and the exact look then tells those from E0 on that a byte 80-BF
+  // follows. The LFs are counted as bytes of -1 summed up, since a processor with
   // SSSE3 may lack POPCNT.
   template <bool CR_LF, Watch WATCH>
   [[MOTS_SSSE3_TARGET]] static PairLineEnds scan_pair(const char* p) {
@@ -37,6 +38,7 @@ struct Ssse3Kernel {
     __m128i least = ssse3::bytes(0xFF);
     __m128i most_raised = _mm_setzero_si128();
     __m128i changers = _mm_setzero_si128();
+    __m128i most = _mm_setzero_si128();
     __m128i counts = _mm_setzero_si128();
     for (int stride = 0; stride < 2; ++stride) {
       for (int group = 0; group < 4; ++group) {
@@ -54,8 +56,8 @@ struct Ssse3Kernel {
           most_raised = ssse3::watch_continuations(most_raised, x);
         }
         if constexpr (WATCH == Watch::LINE_CHANGERS) {
-          changers = _mm_or_si128(
-              changers, ssse3::line_changers(x, ssse3::load(p + 64 * stride + 16 * group + 1)));
+          changers = _mm_or_si128(changers, ssse3::from_80_to_9f(x));
+          most = _mm_max_epu8(most, x);
         }
         counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
@@ -66,7 +68,9 @@ struct Ssse3Kernel {
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
     if constexpr (WATCH == Watch::CONTINUATIONS)
       low = _mm_or_si128(low, ssse3::watched(most_raised));
-    if constexpr (WATCH == Watch::LINE_CHANGERS) low = _mm_or_si128(low, changers);
+    if constexpr (WATCH == Watch::LINE_CHANGERS) {
+      low = _mm_or_si128(low, _mm_or_si128(changers, ssse3::from_e0(most)));
+    }
     const std::uint64_t first = ssse3::mask(ends[0]);
     const std::uint64_t second = ssse3::mask(ends[1]);
     return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
