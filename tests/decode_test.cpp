@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "reference_decode.h"
+#include "samples.h"
 #include "text/implementation.h"
 
 using namespace std::string_literals;
@@ -337,37 +339,8 @@ TEST(DecodeText, TheEncodingIsDecidedOnceFromTheFirstTwoBytes) {
 
 // Texts of every kind of fragment, heavy in pairs that start with C2 or C3.
 std::string random_bytes_text(std::mt19937& rng, std::size_t fragments) {
-  static const char* const PIECES[] = {"\xC3\xA9",
-                                       "\xC3\xA8",
-                                       "\xC3\x89",
-                                       "\xC3\xBF",
-                                       "\xC3\x80",
-                                       "\xC2\xA0",
-                                       "\xC2\x80",
-                                       "\xC2\xBF",
-                                       "\xC5\x93",
-                                       "\xE2\x80\x99",
-                                       "\xEF\xBB\xBF",
-                                       "\xE2\x82\xAC",
-                                       "\xF0\x9F\x98\x80",
-                                       "\xF4\x8F\xBF\xBF",
-                                       "\xC3",
-                                       "\xA9",
-                                       "\xE2\x80",
-                                       "\xF0\x9F",
-                                       "\xC0\xAF",
-                                       "\xE0\x80\xAF",
-                                       "\xED\xA0\x80",
-                                       "\xF4\x90\x80\x80",
-                                       "\xE9",
-                                       "\xE0",
-                                       "\xAB",
-                                       "\xFF",
-                                       "\xF5",
-                                       "\n",
-                                       "\r\n"};
   std::uniform_int_distribution<int> kind(0, 9);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(TEXT_PIECES) - 1);
   std::uniform_int_distribution<int> letter('a', 'z');
   std::uniform_int_distribution<int> any_byte(0, 255);
   std::geometric_distribution<int> run(0.15);
@@ -380,7 +353,7 @@ std::string random_bytes_text(std::mt19937& rng, std::size_t fragments) {
       text += k == 4 ? "\xC3" : "\xC2";
       text += static_cast<char>(0x80 + any_byte(rng) % 0x40);
     } else if (k < 9) {
-      text += PIECES[piece(rng)];
+      text += TEXT_PIECES[piece(rng)];
     } else {
       text += static_cast<char>(any_byte(rng));
     }
