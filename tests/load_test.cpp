@@ -223,6 +223,12 @@ const SplitCase SHORT_CASES[] = {
      "\xFF"
      "a\n"},
     {"FE then FF: a mark of UTF-16 BE", "\xFE\xFF\0a"s},
+    {"FF FE after the first line is two bytes",
+     "ab\n\xFF\xFE"
+     "c\n"},
+    {"FE FF after UTF-8 is two bytes",
+     "\xC3\xA9\n\xFE\xFF"
+     "c\n"},
     {"one lead", "\xC3"},
     {"one continuation", "\xA9"},
 };
