@@ -64,12 +64,12 @@ std::vector<std::string> words_at_the_edges_of(const std::string& letters) {
   return words;
 }
 
-// The counts go in one 64-bit word when they fit: above a guard bit of its
-// own at bit 0, a field for each kind of letter, in byte order, as wide as
-// its count and a guard bit. Two kinds once take four bits, a kind twice or
-// three times three, four to seven times four. A field that reached past
-// bit 63 would lose its guard bit, and a word that overdraws its letter
-// would be found.
+// The counts go in one 64-bit word when they fit: above a guard bit alone at
+// bit 0, the field of every other byte, a field for each kind of letter, in
+// byte order, as wide as its count and a guard bit. A kind once takes two
+// bits, twice or three times three, four to seven times four. A field that
+// reached past bit 63 would lose its guard bit, and a word that overdraws
+// its letter would be found. Checked against the straightforward search.
 TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
   const std::string thirty_kinds = "01234abcdefghijklmnopqrstuvwxy";
   const struct {

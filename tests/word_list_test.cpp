@@ -1,7 +1,6 @@
 #include "word_list.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
