@@ -8,8 +8,8 @@
 BUILD_PACKAGES="cmake make g++"
 # The default French word list, for running the tool and for the tests.
 LIST_PACKAGES="wfrench"
-# The tests: GoogleTest and valgrind.
-TEST_PACKAGES="googletest libgtest-dev valgrind"
+# The tests: GoogleTest, valgrind, and file for the lines that tell a list's encoding.
+TEST_PACKAGES="googletest libgtest-dev valgrind file"
 # The Windows build and its tests under Wine: optional for the test command,
 # installed by CI.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64"
