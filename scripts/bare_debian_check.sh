@@ -10,7 +10,11 @@
 #  - as root, the README's lines must make the Debian package, and its
 #    install line, typed alone in another folder with the package lists
 #    emptied and wfrench removed, as on another fresh machine, must install
-#    the tool and wfrench, which then give the README's listing.
+#    the tool and wfrench, which then give the README's listing;
+#  - as root, with man-db and locales, `man mots` under LANG=fr_FR.UTF-8 must
+#    warn and show the English page until the README's line generates the
+#    French locale, and the French page after it; `man -L fr mots` must show
+#    the French page before it.
 # Needs root and mmdebstrap. Uses this machine's apt sources where it has them.
 #   scripts/bare_debian_check.sh
 set -euo pipefail
@@ -148,6 +152,40 @@ if [ "$(sed -n '/donnees : /,$p' "$work/deb.out" | sed 's/^.*donnees : //')" != 
   exit 1
 fi
 report+=("| root | the README's lines that make the package, and its install line alone, lists emptied | status 0, the README's listing | $(elapsed $start) |")
+
+step "as root: the manual pages, before and after the French locale"
+start=$SECONDS
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q man-db locales >/dev/null 2>&1
+locale_line=$(readme_line 'sed -i .* /etc/locale\.gen && locale-gen')
+# Whether COMMAND shows the page whose header names TITLE, and what it warns.
+page_shown() {  # TITLE COMMAND
+  in_root sh -c "$2" >"$work/man.out" 2>"$work/man.err" && head -n 1 "$work/man.out" | grep -q "$1"
+}
+if [ "$(in_root locale -a | tr '\n' ' ')" != "C C.utf8 POSIX " ]; then
+  echo "bare Debian: locales brings other locales than C, C.UTF-8 and POSIX: $(in_root locale -a)" >&2
+  exit 1
+fi
+if ! page_shown 'Games Manual' 'LANG=fr_FR.UTF-8 man mots' ||
+  ! grep -q "man: can't set the locale" "$work/man.err"; then
+  cat "$work/man.err"
+  echo "bare Debian: without the French locale, LANG=fr_FR.UTF-8 man mots should warn and show the English page" >&2
+  exit 1
+fi
+page_shown 'Manuel des jeux' 'man -L fr mots' || {
+  echo "bare Debian: man -L fr mots should show the French page without the French locale" >&2
+  exit 1
+}
+in_root sh -c "$locale_line" >"$work/locale.out" 2>&1 || {
+  cat "$work/locale.out"
+  echo "bare Debian: the README's line did not generate the French locale: $locale_line" >&2
+  exit 1
+}
+if ! page_shown 'Manuel des jeux' 'LANG=fr_FR.UTF-8 man mots' || [ -s "$work/man.err" ]; then
+  cat "$work/man.err"
+  echo "bare Debian: after the README's locale line, LANG=fr_FR.UTF-8 man mots should show the French page" >&2
+  exit 1
+fi
+report+=("| root | man mots with LANG=fr_FR.UTF-8, man -L fr mots, the README's locale line | English page and the warning, French page; French page after the line | $(elapsed $start) |")
 
 step "passed"
 printf '| user | command | result | time |\n|---|---|---|---|\n'

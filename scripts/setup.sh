@@ -1,14 +1,15 @@
 # shellcheck shell=sh disable=SC2034,SC2086
 # Set-up shared by run.sh, test.sh and .ci/run: the Debian packages each
-# needs, and the one function that installs the missing ones. Sourced, POSIX sh.
+# needs, the one function that installs the missing ones, and the steps that
+# build, each saying what it does and where its log is. Sourced, POSIX sh.
 # The package lists are split into names on purpose where they are used.
 
 # Building the tool: a compiler, CMake and the make that CMake drives.
 BUILD_PACKAGES="cmake make g++"
 # The default French word list, for running the tool and for the tests.
 LIST_PACKAGES="wfrench"
-# The tests: GoogleTest and valgrind.
-TEST_PACKAGES="googletest libgtest-dev valgrind"
+# The tests: GoogleTest, valgrind, and file for the lines that tell a list's encoding.
+TEST_PACKAGES="googletest libgtest-dev valgrind file"
 # The Windows build and its tests under Wine: optional for the test command,
 # installed by CI.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64"
@@ -73,17 +74,82 @@ need_packages() {
   exit 1
 }
 
-# Configures the project in $BUILD with $CMAKE_FLAGS and builds TARGET ("all"
-# for everything). CMake's own chatter goes to $BUILD/build.log, shown only
-# when something fails; its warnings and errors are shown as they come.
-build_in() {
-  mkdir -p "$BUILD"
-  if ! { cmake -S . -B "$BUILD" $CMAKE_FLAGS &&
-    cmake --build "$BUILD" --target "$1" --parallel "$(nproc)"; } >"$BUILD/build.log"; then
-    cat "$BUILD/build.log"
-    echo "mots: the build failed" >&2
-    exit 1
+# The steps of the scripts: each says as it starts what it does and where its
+# log is, and, on a terminal, keeps its line open for its progress and its end.
+step_starts() {  # WHAT LOG
+  step_what=$1
+  step_log=$2
+  step_line="mots: $1 (log: $2)..."
+  step_start=$(date +%s)
+  step_on_terminal=
+  [ -t 1 ] && step_on_terminal=1
+  if [ "$step_on_terminal" ]; then printf '%s' "$step_line"; else echo "$step_line"; fi
+}
+
+# Says that the step ended well, how long it took, and how many warnings its
+# log holds.
+step_done() {
+  step_end="done, $(($(date +%s) - step_start)) s"
+  warnings=$(grep -c 'warning:' "$step_log" || true)
+  [ "$warnings" != 0 ] && step_end="$step_end, $warnings warnings in $step_log"
+  if [ "$step_on_terminal" ]; then
+    printf '\r%s %s\n' "$step_line" "$step_end"
+  else
+    echo "mots: $step_what: $step_end"
   fi
+}
+
+# Says that the step failed, with the end of its log, and stops the script.
+step_failed() {
+  if [ "$step_on_terminal" ]; then echo; fi
+  {
+    echo "mots: $step_what failed; the end of $step_log:"
+    tail -n 40 "$step_log"
+  } >&2
+  exit 1
+}
+
+# Copies standard input into the step's log; on a terminal, shows at the end
+# of the step's line how far CMake has come (the largest of its "[ 42%]" so
+# far, since a nested build counts from 0 again).
+log_progress() {
+  awk -v file="$step_log" -v line="$step_line" -v terminal="$step_on_terminal" '
+    { print > file }
+    terminal && match($0, /^\[ *[0-9]+%\]/) {
+      percent = substr($0, 2, RLENGTH - 3) + 0
+      if (percent > shown) {
+        shown = percent
+        printf "\r%s %d%%", line, percent
+        fflush()
+      }
+    }'
+}
+
+# Runs COMMAND... as the step, its output and errors copied into the step's
+# log by log_progress, and returns its status.
+run_step() {  # COMMAND...
+  # The status leaves the pipeline through descriptor 3; the standard output
+  # goes around the command substitution through descriptor 4.
+  {
+    step_status=$({
+      if "$@" 2>&1 3>&- 4>&-; then echo 0 >&3; else echo $? >&3; fi | log_progress >&4
+    } 3>&1)
+  } 4>&1
+  return "$step_status"
+}
+
+# Configures the project in $BUILD with $CMAKE_FLAGS and builds TARGET ("all"
+# for everything) with as many jobs as cores.
+configure_and_build() {  # TARGET
+  cmake -S . -B "$BUILD" $CMAKE_FLAGS && cmake --build "$BUILD" --target "$1" --parallel "$(nproc)"
+}
+
+# Builds TARGET as a step that WHAT names, with its log in $BUILD/LOG_NAME.
+build_in() {  # TARGET WHAT LOG_NAME
+  mkdir -p "$BUILD"
+  step_starts "$2" "$BUILD/$3"
+  run_step configure_and_build "$1" || step_failed
+  step_done
 }
 
 BUILD=${BUILD:-build}

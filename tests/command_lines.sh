@@ -3,9 +3,14 @@
 # a user types them, with the built tool as `mots` in PATH and no locale set:
 #  - each line that converts a list (iconv, tr, sed), on a small list in the
 #    form that it converts, must make a liste.txt in which the tool finds the
-#    words, where the list as it was gives what the texts say;
+#    words, where the list as it was gives what the texts say (and the
+#    Windows-1252 line, run on a list already in UTF-8, loses its accented
+#    words, as they say);
+#  - the line that tells a list's encoding (file) must name each form as the
+#    texts do;
 #  - the line that keeps only the words found must print exactly them, when
-#    none, a few or more than 15 are found.
+#    none, a few or more than 15 are found, and the lines that tell a missing
+#    list apart must end with the tool's status then, 0 after a search.
 #   tests/command_lines.sh MOTS
 set -euo pipefail
 
@@ -33,7 +38,7 @@ as_user() {  # DIR COMMAND
 # The command lines of a text, one a line: in README.md those of its code
 # blocks, without their comments; in a manual page those of its examples that
 # a user types ("$ "), with the roff escapes undone and a line that ends in a
-# pipe joined to the next.
+# pipe or in && joined to the next.
 command_lines() {  # TEXT
   case $1 in
     *.md)
@@ -42,7 +47,7 @@ command_lines() {  # TEXT
       ;;
     *.6)
       sed -n '/^\.EX/,/^\.EE/{/^\.E[XE]/d; p;}' "$root/$1" |
-        sed -e ':a' -e '/|$/{N;s/|\n */| /;ba' -e '}' |
+        sed -e ':a' -e '/\(|\|&&\)$/{N;s/\(|\|&&\)\n */\1 /;ba' -e '}' |
         sed -n 's/^\$ //p' |
         sed "s/\\\\-/-/g; s/\\\\(aq/'/g; s/\\\\(ha/^/g; s/\\\\&//g; s/\\\\e/\\\\/g"
       ;;
@@ -111,9 +116,56 @@ words_only() {  # LIST PRINTED
   fi
 }
 
+# The lines that tell a missing list from a search that found nothing: the
+# words-only line in bash after `set -o pipefail`, and the line that keeps
+# the tool's output apart (run by sh), in a folder with the list whose bytes
+# printf makes from LIST, or none for -: each must print what printf makes
+# from PRINTED and end with STATUS.
+status_told() {  # LIST PRINTED STATUS
+  local line kept dir=$work/status shell command printed status
+  checks=$((checks + 1))
+  if ! line=$(line_of "$text" '^echo aeinrstlo \| mots \| sed ') ||
+    ! kept=$(line_of "$text" '^out=\$\(echo aeinrstlo \| mots\) && '); then
+    failures=$((failures + 1))
+    return
+  fi
+  rm -rf "$dir"
+  mkdir "$dir"
+  # shellcheck disable=SC2059 # printf's formats
+  [ "$1" = - ] || printf "$1" >"$dir/liste.txt"
+  for shell in bash sh; do
+    command=$kept
+    [ "$shell" = bash ] && command="set -o pipefail; $line"
+    status=0
+    printed=$(cd "$dir" && env -i PATH="$work/bin:/usr/bin:/bin" HOME="$work" "$shell" -c "$command") ||
+      status=$?
+    # shellcheck disable=SC2059
+    if [ "$printed" != "$(printf "$2")" ] || [ "$status" != "$3" ]; then
+      fail "$text: with the list $1, $shell -c '$command' prints '$printed' and ends with $status"
+    fi
+  done
+}
+
+# The line that tells a list's encoding, on a list whose bytes printf makes
+# from SAMPLE: what it says must hold what the texts say, SAYS.
+encoding_told() {  # SAMPLE SAYS
+  local line dir=$work/encoding
+  checks=$((checks + 1))
+  line=$(line_of "$text" '^file [a-z]+\.txt$') || { failures=$((failures + 1)); return; }
+  rm -rf "$dir"
+  mkdir "$dir"
+  # shellcheck disable=SC2059 # the sample is a format of octal escapes
+  printf "$1" >"$dir/words.txt"
+  cp "$dir/words.txt" "$dir/mots.txt"
+  as_user "$dir" "$line" | grep -qF -e "$2" ||
+    fail "$text: $line says $(as_user "$dir" "$line"), without '$2'"
+}
+
 ansi='c\234ur\r\n\214uvre\r\nsoeur\r\n'  # cœur, Œuvre, soeur in Windows-1252, as Notepad saves it
 utf16='\351\000t\000\351\000\n\000c\000\123\001u\000r\000\n\000'  # été, cœur
 capitals='ÉTÉ\nNOËL\nÈVE\nŒUVRE\n'
+utf8='\303\251t\303\251\nchat\n'  # été, chat
+padded='chat \nniche\t\r\nrat\n'  # a blank, and a tab before CR LF, at line ends
 fifteen=$(sed 's/$/\\n/' "$root/tests/aeinrstlo.expected" | tr -d '\n')  # aeinrstlo's 15 best
 for text in "${texts[@]}"; do
   conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" coeur - coeur
@@ -129,6 +181,24 @@ for text in "${texts[@]}"; do
   conversion '^LC_ALL=C\.UTF-8 sed .s/\.\*/\\L&/. [a-z]+\.txt > liste\.txt$' "$capitals" noel - noel
   conversion '^LC_ALL=C\.UTF-8 sed .s/\.\*/\\L&/. [a-z]+\.txt > liste\.txt$' "$capitals" eve - eve
   conversion '^LC_ALL=C\.UTF-8 sed .s/\.\*/\\L&/. [a-z]+\.txt > liste\.txt$' "$capitals" oeuvre oeuvre 'oeuvre eve'
+  # The Windows-1252 line on a list that is already UTF-8 loses its accents.
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$utf8" ete ete -
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$utf8" chat chat chat
+  conversion '^sed .s/\[\[:space:\]\]\*\$//. [a-z]+\.txt > liste\.txt$' "$padded" chat - chat
+  conversion '^sed .s/\[\[:space:\]\]\*\$//. [a-z]+\.txt > liste\.txt$' "$padded" niche - niche
+  conversion '^sed .s/\[\[:space:\]\]\*\$//. [a-z]+\.txt > liste\.txt$' "$padded" rat rat rat
+
+  # What file says of each form, as the texts name it.
+  encoding_told "$utf8" 'Unicode text, UTF-8 text'
+  encoding_told '\357\273\277\303\251t\303\251\r\n' 'UTF-8 (with BOM) text, with CRLF line terminators'
+  encoding_told 'chat\nzebre\n' 'ASCII text'
+  encoding_told '\351t\351\nchat\n' 'ISO-8859 text'
+  encoding_told "$ansi" 'Non-ISO extended-ASCII text, with CRLF line terminators'
+  encoding_told '\216t\216\nchat\n' 'Non-ISO extended-ASCII text'
+  encoding_told "\377\376$utf16" 'Unicode text, UTF-16, little-endian text'
+  encoding_told '\376\377\000\351\000t\000\351\000\n' 'Unicode text, UTF-16, big-endian text'
+  encoding_told "$utf16" 'data'
+  encoding_told 'chat\rniche\r' 'with CR line terminators'
 
   # The lowering: every capital accented letter of French, and the ligature.
   checks=$((checks + 1))
@@ -149,6 +219,10 @@ for text in "${texts[@]}"; do
   words_only 'chat\nzebre\n' ''
   words_only 'chat\nsol\nration\nlions\nzebre\n' 'ration\nlions\nsol\n'
   words_only "sol\nlion\nrat\n${fifteen}zebre\n" "$fifteen"
+  # A missing list ends with the tool's status; a search, whatever it finds, 0.
+  status_told - '' 255
+  status_told 'chat\nzebre\n' '' 0
+  status_told "sol\nlion\nrat\n${fifteen}zebre\n" "$fifteen" 0
 done
 
 if [ "$failures" != 0 ]; then

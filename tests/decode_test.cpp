@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference_decode.h"
+#include "samples.h"
 #include "text/encoding/encoding.h"
 #include "text/encoding/utf16.h"
 #include "text/encoding/utf8.h"
@@ -408,39 +411,105 @@ TEST(DecodeText, ALaterMarkIsAUnitLikeAnyOther) {
   }
 }
 
+// UTF-16 units at the bounds of the surrogates, D800 to DBFF high and DC00
+// to DFFF low, and just outside them: each alone, a high one before a low
+// one, a low one after a high one, and the units beside the bounds, which
+// pair with nothing. A pair is one character and reads as one '?', each
+// lone surrogate as a '?' of its own, and so does a character past 0xFF.
+struct SurrogateCase {
+  const char* why;
+  std::vector<unsigned> units;
+  std::string decoded;
+};
+
+const SurrogateCase SURROGATE_CASES[] = {
+    {"D800, the first high one, alone", {0xD800}, "?"},
+    {"DBFF, the last high one, alone", {0xDBFF}, "?"},
+    {"DC00, the first low one, alone", {0xDC00}, "?"},
+    {"DFFF, the last low one, alone", {0xDFFF}, "?"},
+    {"D800 before DC00 is a pair", {0xD800, 0xDC00}, "?"},
+    {"D800 before DFFF is a pair", {0xD800, 0xDFFF}, "?"},
+    {"DBFF before DC00 is a pair", {0xDBFF, 0xDC00}, "?"},
+    {"DBFF before DFFF is a pair", {0xDBFF, 0xDFFF}, "?"},
+    {"DC00 before DC00: a low one leads no pair", {0xDC00, 0xDC00}, "??"},
+    {"DFFF before DFFF", {0xDFFF, 0xDFFF}, "??"},
+    {"DC00 before a pair", {0xDC00, 0xD800, 0xDC00}, "??"},
+    {"DFFF before a pair", {0xDFFF, 0xDBFF, 0xDFFF}, "??"},
+    {"D800 before DBFF: a high one ends no pair", {0xD800, 0xDBFF}, "??"},
+    {"DBFF before D800", {0xDBFF, 0xD800}, "??"},
+    {"D800 before D800 before DC00", {0xD800, 0xD800, 0xDC00}, "??"},
+    {"D7FF, a character, before DC00", {0xD7FF, 0xDC00}, "??"},
+    {"D7FF before DFFF", {0xD7FF, 0xDFFF}, "??"},
+    {"D800 before E000, a character", {0xD800, 0xE000}, "??"},
+    {"DBFF before E000", {0xDBFF, 0xE000}, "??"},
+    {"E000 before DC00", {0xE000, 0xDC00}, "??"},
+    {"a pair before a low one", {0xD800, 0xDC00, 0xDFFF}, "??"},
+};
+
+// The units in UTF-16 of either order, with its mark.
+std::string utf16_of(const std::vector<unsigned>& units, bool big_endian) {
+  std::string file = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const unsigned unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    file += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return file;
+}
+
+// Each case in either order of bytes, between two letters and last in the
+// file, whole and in every split into reads; and amid runs of letters that
+// put it at each offset of the vector paths' blocks and across their ends.
+TEST(DecodeText, SurrogatesAtTheirBoundsOnEveryPath) {
+  const std::vector<DecodePath> paths = decode_paths();
+  for (const SurrogateCase& c : SURROGATE_CASES) {
+    for (const bool big_endian : {false, true}) {
+      std::vector<std::pair<std::vector<unsigned>, std::string>> forms;
+      std::vector<unsigned> units = {'x'};
+      units.insert(units.end(), c.units.begin(), c.units.end());
+      forms.emplace_back(units, "x" + c.decoded);  // last in the file
+      units.push_back('y');
+      forms.emplace_back(units, "x" + c.decoded + "y");
+      for (std::size_t before = 0; before < 70; ++before) {
+        std::vector<unsigned> long_units(before, 'a');
+        long_units.insert(long_units.end(), c.units.begin(), c.units.end());
+        long_units.insert(long_units.end(), 40, 'b');
+        forms.emplace_back(long_units, std::string(before, 'a') + c.decoded + std::string(40, 'b'));
+      }
+      for (const auto& [form, decoded] : forms) {
+        const std::string file = utf16_of(form, big_endian);
+        const std::string what = std::string(c.why) + (big_endian ? ", BE, " : ", LE, ") +
+                                 std::to_string(form.size()) + " units";
+        ASSERT_EQ(reference_decode(file), decoded) << what;
+        for (const DecodePath& path : paths) {
+          ASSERT_EQ(decode_whole(file, path.decode), decoded) << path.name << ": " << what;
+        }
+      }
+      // The two short forms cut into three reads at every offset, the last
+      // at the end or followed by a call at the end.
+      for (std::size_t form = 0; form < 2; ++form) {
+        const std::string file = utf16_of(forms[form].first, big_endian);
+        for (const DecodePath& path : paths) {
+          for (std::size_t i = 0; i <= file.size(); ++i) {
+            for (std::size_t j = i; j <= file.size(); ++j) {
+              for (const bool last_read_at_end : {false, true}) {
+                ASSERT_EQ(decode_in_reads(file, {i, j, file.size()}, path.decode, last_read_at_end),
+                          forms[form].second)
+                    << path.name << ": " << c.why << (big_endian ? ", BE" : ", LE") << ", "
+                    << forms[form].first.size() << " units, cut at " << i << " and " << j;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Texts of every kind of fragment, heavy in pairs that start with C2 or C3.
 std::string random_bytes_text(std::mt19937& rng, std::size_t fragments) {
-  static const char* const PIECES[] = {"\xC3\xA9",
-                                       "\xC3\xA8",
-                                       "\xC3\x89",
-                                       "\xC3\xBF",
-                                       "\xC3\x80",
-                                       "\xC2\xA0",
-                                       "\xC2\x80",
-                                       "\xC2\xBF",
-                                       "\xC5\x93",
-                                       "\xE2\x80\x99",
-                                       "\xEF\xBB\xBF",
-                                       "\xE2\x82\xAC",
-                                       "\xF0\x9F\x98\x80",
-                                       "\xF4\x8F\xBF\xBF",
-                                       "\xC3",
-                                       "\xA9",
-                                       "\xE2\x80",
-                                       "\xF0\x9F",
-                                       "\xC0\xAF",
-                                       "\xE0\x80\xAF",
-                                       "\xED\xA0\x80",
-                                       "\xF4\x90\x80\x80",
-                                       "\xE9",
-                                       "\xE0",
-                                       "\xAB",
-                                       "\xFF",
-                                       "\xF5",
-                                       "\n",
-                                       "\r\n"};
   std::uniform_int_distribution<int> kind(0, 9);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(TEXT_PIECES) - 1);
   std::uniform_int_distribution<int> letter('a', 'z');
   std::uniform_int_distribution<int> any_byte(0, 255);
   std::geometric_distribution<int> run(0.15);
@@ -453,7 +522,7 @@ std::string random_bytes_text(std::mt19937& rng, std::size_t fragments) {
       text += k == 4 ? "\xC3" : "\xC2";
       text += static_cast<char>(0x80 + any_byte(rng) % 0x40);
     } else if (k < 9) {
-      text += PIECES[piece(rng)];
+      text += TEXT_PIECES[piece(rng)];
     } else {
       text += static_cast<char>(any_byte(rng));
     }

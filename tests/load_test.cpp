@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "reference_load.h"
+#include "samples.h"
 #include "text/implementation.h"
 #include "word_list.h"
 
@@ -219,6 +221,12 @@ const SplitCase SHORT_CASES[] = {
      "\xFF"
      "a\n"},
     {"FE then FF: a mark of UTF-16 BE", "\xFE\xFF\0a"s},
+    {"FF FE after the first line is two bytes",
+     "ab\n\xFF\xFE"
+     "c\n"},
+    {"FE FF after UTF-8 is two bytes",
+     "\xC3\xA9\n\xFE\xFF"
+     "c\n"},
     {"one lead", "\xC3"},
     {"one continuation", "\xA9"},
 };
@@ -384,39 +392,8 @@ TEST(LoadRoutine, A0x1AEndsTheTextInAnyKindOfRead) {
 // both, and now and then in UTF-16, of up to a few hundred KiB, read in
 // random plans of reads on every implementation.
 TEST(LoadRoutine, RandomListsInRandomReadsLoadAsTheReference) {
-  static const std::string PIECES[] = {"\xC3\xA9",
-                                       "\xC3\x89",
-                                       "\xC3\x80",
-                                       "\xC3\xBF",
-                                       "\xC2\xA0",
-                                       "\xC2\x80",
-                                       "\xC2\xBF",
-                                       "\xC5\x93",
-                                       "\xE2\x80\x99",
-                                       "\xEF\xBB\xBF",
-                                       "\xE2\x82\xAC",
-                                       "\xF0\x9F\x98\x80",
-                                       "\xF4\x8F\xBF\xBF",
-                                       "\xE9",
-                                       "\xE0",
-                                       "\xEA",
-                                       "\xFF",
-                                       "\xC3",
-                                       "\xE2\x80",
-                                       "\xF0\x9F",
-                                       "\x80",
-                                       "\xA9",
-                                       "\xAB",
-                                       "\xBF",
-                                       "\r",
-                                       "\r\n",
-                                       "\n",
-                                       "\n",
-                                       "\0"s,
-                                       " ",
-                                       "'"};
   std::mt19937 random(2024);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(TEXT_PIECES) - 1);
   std::uniform_int_distribution<int> percent(0, 99);
   for (int round = 0; round < 24; ++round) {
     const std::size_t size =
@@ -427,7 +404,7 @@ TEST(LoadRoutine, RandomListsInRandomReadsLoadAsTheReference) {
       if (kind < 60) {
         file += static_cast<char>('a' + percent(random) % 26);
       } else if (kind < 99) {
-        file += PIECES[piece(random)];
+        file += TEXT_PIECES[piece(random)];
       } else if (percent(random) < 3) {
         file += '\x1A';
       } else {

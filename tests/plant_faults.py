@@ -3,24 +3,34 @@
 
 A fault is one small change at one place: a comparison or a logical or
 arithmetic operator swapped, a number off by one, true and false swapped, a
-condition negated, a statement deleted. One that the suite lets pass is
-printed: either the tests miss a behaviour, or the fault changes only speed
+condition negated, a statement deleted. One that the suite lets pass is a
+survivor: either the tests miss a behaviour, or the fault changes only speed
 (growth policy, buffer sizes), which needs no test. Faults that do not build
 are not counted.
 
-  tests/plant_faults.py [-j WORKERS] [--only TEXT] [--again LOG] [--cmake=OPTION]... [FILE...]
+  tests/plant_faults.py [-j WORKERS] [--sample N] [--seed S] [--all] [--only TEXT]
+                        [--again LOG] [--cmake=OPTION]... [FILE...]
 
-Each worker builds in its own copy of the tree, under a temp folder that is
-removed at the end, also when the run is interrupted; the checkout itself is
-never changed. The Windows tests are left out, and so are the lines that only
-a Windows build compiles. `--cmake=-DMOTS_SANITIZE=ON` runs the suite under
-the sanitizers, which also catch faults that overrun an array without
-changing any output; `--again LOG` plants only the faults that survived in
-LOG, the output of an earlier run. Needs what ./test.sh needs.
+By default it plants a sample of 24 faults, drawn with a fixed seed (the same
+sample every run; --seed draws another) from those of the files given, every
+file of src/ when none is; --sample N plants N, and --all every one (all of
+src/ is some 2,600 faults, many hours). --again LOG plants every fault that
+survived in LOG, the output of an earlier run. Each fault's result is printed
+as it comes, and at the end the counts, with what the whole run would take
+at the sample's pace.
+
+The workers (half the cores that this process may use, by default) each
+build in their own copy of the tree, under a temp folder that is removed at
+the end, also when the run is interrupted; the checkout itself is never
+changed. The Windows tests are left out, and so are the lines that only a
+Windows build compiles. `--cmake=-DMOTS_SANITIZE=ON` runs the suite under the
+sanitizers, which also catch faults that overrun an array without changing
+any output. Needs what ./test.sh needs.
 """
 import argparse
 import concurrent.futures
 import os
+import random
 import re
 import shutil
 import signal
@@ -28,8 +38,11 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SAMPLE = 24
+SEED = 1
 
 SWAPS = [
     (r"<=", "<"),
@@ -169,10 +182,21 @@ def survivors_in(log):
     text, new text), so that they are found again where lines have moved."""
     found = set()
     for line in open(log, encoding="latin-1"):
-        match = re.match(r"survived (\S+):\d+: (.*?)  ->  (.*)$", line.rstrip("\n"))
+        # Lines may start with the "[count, time]" that a run prints first.
+        match = re.match(r"(?:\[[^\]]*\] )?survived (\S+):\d+: (.*?)  ->  (.*)$",
+                         line.rstrip("\n"))
         if match:
             found.add(match.groups())
     return found
+
+
+def usable_cores():
+    """The cores that this process may run on (taskset, a cgroup's cpuset), which
+    may be fewer than the machine has."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:  # a system without affinities
+        return os.cpu_count() or 2
 
 
 class Worker:
@@ -185,9 +209,14 @@ class Worker:
             os.makedirs(os.path.dirname(os.path.join(self.tree, name)), exist_ok=True)
             shutil.copy2(os.path.join(ROOT, name), os.path.join(self.tree, name))
         self.log = os.path.join(self.tree, "log")
-        if run(["cmake", "-S", ".", "-B", "build", "-DMOTS_WINDOWS_TESTS=OFF", *cmake_options],
-               self.tree, self.log) != 0:
-            sys.exit(f"configure failed, see {self.log}")
+        self.cmake_options = cmake_options
+
+    def prepare(self, jobs):
+        """Configures and builds the tree as it is; False when that fails."""
+        return (run(["cmake", "-S", ".", "-B", "build", "-DMOTS_WINDOWS_TESTS=OFF",
+                     *self.cmake_options], self.tree, self.log) == 0
+                and run(["cmake", "--build", "build", "--parallel", str(jobs)], self.tree,
+                        self.log) == 0)
 
     def passes(self, jobs):
         if run(["cmake", "--build", "build", "--parallel", str(jobs)], self.tree, self.log) != 0:
@@ -206,11 +235,20 @@ class Worker:
 
 
 def main():
+    cores = usable_cores()
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("-j", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("-j", type=int, default=max(1, cores // 2), metavar="WORKERS",
+                        help=f"workers side by side (default: half of the {cores} cores"
+                             " that this process may use)")
+    parser.add_argument("--sample", type=int, default=SAMPLE, metavar="N",
+                        help=f"plant N faults drawn with the seed (default {SAMPLE})")
+    parser.add_argument("--seed", type=int, default=SEED, metavar="S",
+                        help=f"the seed that draws the sample (default {SEED})")
+    parser.add_argument("--all", action="store_true",
+                        help="plant every fault (all of src/: many hours)")
     parser.add_argument("--only", help="plant only in lines that hold this text")
     parser.add_argument("--again", metavar="LOG",
-                        help="plant only the faults that survived in LOG, an earlier run's output")
+                        help="plant every fault that survived in LOG, an earlier run's output")
     parser.add_argument("--cmake", action="append", default=[], metavar="OPTION",
                         help="one more option for CMake (repeat for more)")
     parser.add_argument("files", nargs="*")
@@ -221,14 +259,24 @@ def main():
     mutants = [(relative, *mutant) for relative in files
                for mutant in mutants_of(os.path.join(ROOT, relative))
                if not options.only or options.only in mutant[1]]
+    drawn_from = None  # the number of faults that a sample is drawn from
     if options.again:
         wanted = survivors_in(options.again)
         mutants = [m for m in mutants if (m[0], m[2], m[3]) in wanted]
+        print(f"planting the {len(mutants)} faults that survived in {options.again}", flush=True)
+    elif options.all or len(mutants) <= options.sample:
+        print(f"planting all {len(mutants)} faults of {len(files)} files", flush=True)
+    else:
+        print(f"planting {options.sample} of the {len(mutants)} faults of {len(files)} files,"
+              f" drawn with seed {options.seed} (--all plants every one)", flush=True)
+        drawn_from = len(mutants)
+        chosen = random.Random(options.seed).sample(range(len(mutants)), options.sample)
+        mutants = [mutants[i] for i in sorted(chosen)]
     # A SIGTERM ends the run like Ctrl-C, so that the trees are removed.
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     base = tempfile.mkdtemp(prefix="mots-faults-")
     try:
-        plant(mutants, base, options)
+        plant(mutants, drawn_from, base, options, cores)
     except KeyboardInterrupt:
         end_running_commands()
         sys.exit("interrupted")
@@ -236,31 +284,54 @@ def main():
         shutil.rmtree(base, ignore_errors=True)
 
 
-def plant(mutants, base, options):
+def duration(seconds):
+    if seconds < 120:
+        return f"{seconds:.0f} s"
+    return f"{seconds / 60:.0f} min" if seconds < 5400 else f"{seconds / 3600:.1f} h"
+
+
+def plant(mutants, drawn_from, base, options, cores):
+    started = time.monotonic()
     workers = [Worker(base, i, options.cmake) for i in range(options.j)]
-    if not workers[0].passes(os.cpu_count() or 2):
+    jobs = max(1, cores // len(workers))
+    print(f"{len(workers)} workers of {jobs} build jobs each; building their trees", flush=True)
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        if not all(pool.map(lambda worker: worker.prepare(jobs), workers)):
+            sys.exit("the tree does not build before any fault is planted")
+    if not workers[0].passes(cores):
         sys.exit("the suite fails before any fault is planted")
+    ready = time.monotonic()
+    print(f"built and the suite passes, in {duration(ready - started)}", flush=True)
     free = list(workers)
-    jobs = max(1, (os.cpu_count() or 2) // len(workers))
 
     def attempt(mutant):
         worker = free.pop()
+        began = time.monotonic()
         try:
-            return mutant, worker.try_mutant(mutant[0], mutant[4], jobs)
+            return worker.try_mutant(mutant[0], mutant[4], jobs), time.monotonic() - began
         finally:
             free.append(worker)
 
     counts = {"caught": 0, "survived": 0, "did not build": 0}
     pool = concurrent.futures.ThreadPoolExecutor(len(workers))
     try:
-        for (relative, number, before, after, _), outcome in pool.map(attempt, mutants):
+        futures = {pool.submit(attempt, mutant): mutant for mutant in mutants}
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
+            relative, number, before, after = futures[future][:4]
+            outcome, seconds = future.result()
             key = {True: "survived", False: "caught", None: "did not build"}[outcome]
             counts[key] += 1
-            if outcome:
-                print(f"survived {relative}:{number}: {before}  ->  {after}", flush=True)
+            print(f"[{done}/{len(mutants)}, {seconds:.0f} s] {key} {relative}:{number}: {before}"
+                  f"  ->  {after}", flush=True)
     finally:
         pool.shutdown(wait=False, cancel_futures=True)
-    print(", ".join(f"{count} {key}" for key, count in counts.items()))
+    ended = time.monotonic()
+    print(", ".join(f"{count} {key}" for key, count in counts.items()) +
+          f", in {duration(ended - started)}", flush=True)
+    if drawn_from:
+        whole = ready - started + (ended - ready) * drawn_from / len(mutants)
+        print(f"all {drawn_from} faults (--all) would take about {duration(whole)} at this"
+              f" sample's pace, with {len(workers)} workers", flush=True)
 
 
 if __name__ == "__main__":

@@ -27,3 +27,48 @@ inline std::string high_bytes() {
   for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
   return bytes;
 }
+
+// Pieces of text that random lists and texts are drawn from, heavy in what
+// decoding and loading may get wrong: pairs led by C2 or C3 at the edges of
+// their ranges, the oe ligature, characters of three and four bytes (the
+// apostrophe, the byte order mark, the euro sign, an emoji, U+10FFFF),
+// sequences cut short, overlong or past the table (a surrogate, past
+// U+10FFFF), ISO 8859-1 letters, bytes 80-BF alone, bytes that lead nothing,
+// and the bytes that end, cut or reject a line (NUL, blank, apostrophe).
+inline const std::string TEXT_PIECES[] = {"\xC3\xA9",
+                                          "\xC3\xA8",
+                                          "\xC3\x89",
+                                          "\xC3\x80",
+                                          "\xC3\xBF",
+                                          "\xC2\xA0",
+                                          "\xC2\x80",
+                                          "\xC2\xBF",
+                                          "\xC5\x93",
+                                          "\xE2\x80\x99",
+                                          "\xEF\xBB\xBF",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xF4\x8F\xBF\xBF",
+                                          "\xC3",
+                                          "\xE2\x80",
+                                          "\xF0\x9F",
+                                          "\xC0\xAF",
+                                          "\xE0\x80\xAF",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "\xE9",
+                                          "\xE0",
+                                          "\xEA",
+                                          "\xFF",
+                                          "\xF5",
+                                          "\x80",
+                                          "\xA9",
+                                          "\xAB",
+                                          "\xBF",
+                                          "\r",
+                                          "\r\n",
+                                          "\n",
+                                          "\n",
+                                          std::string(1, '\0'),
+                                          " ",
+                                          "'"};

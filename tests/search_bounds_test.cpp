@@ -1,0 +1,153 @@
+// The search at its bounds: letters whose counts just fill the one 64-bit
+// word they are packed in, or need one bit more, and words of a UTF-8 list,
+// tested as they stand, at the edges of what the packed test reads as a pair
+// and of the longest word it looks at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "reference_search.h"
+#include "temp_dir.h"
+#include "word_list.h"
+#include "word_search.h"
+
+namespace {
+
+class SearchBounds : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    word_list.clear();
+    found_words.clear();
+  }
+
+  // The words that a search of word_list for `letters` finds, in rank order.
+  static std::vector<std::string> found_for(const std::string& letters) {
+    found_words.clear();
+    find_words(letters.c_str());
+    return {found_words.begin(), found_words.end()};
+  }
+
+  // Loads `file` as the list file, as the tool does; returns the count.
+  static long long load_list(const std::string& file) {
+    TempDir dir;
+    write_file(dir / "liste.txt", file);
+    std::FILE* marks = std::tmpfile();
+    const long long count = load_word_list((dir / "liste.txt").string().c_str(), marks);
+    std::fclose(marks);
+    return count;
+  }
+};
+
+// Words that test each count of `letters` at its edge: each kind of letter
+// as many times as it stands and once more, all the letters, and all the
+// letters with one of a kind in place of one of another, which overdraws
+// the second by one.
+std::vector<std::string> words_at_the_edges_of(const std::string& letters) {
+  std::map<char, std::size_t> counts;
+  for (const char c : letters) ++counts[c];
+  std::vector<std::string> words = {letters};
+  for (const auto& [kind, count] : counts) {
+    words.emplace_back(count, kind);
+    words.emplace_back(count + 1, kind);
+    for (const auto& [other, unused] : counts) {
+      if (other == kind) continue;
+      std::string word = letters;
+      word[word.find(kind)] = other;
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+// The counts go in one 64-bit word when they fit: above a guard bit alone at
+// bit 0, the field of every other byte, a field for each kind of letter, in
+// byte order, as wide as its count and a guard bit. A kind once takes two
+// bits, twice or three times three, four to seven times four. A field that
+// reached past bit 63 would lose its guard bit, and a word that overdraws
+// its letter would be found. Checked against the straightforward search.
+TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
+  const std::string thirty_kinds = "01234abcdefghijklmnopqrstuvwxy";
+  const struct {
+    const char* why;
+    std::string letters;
+  } cases[] = {
+      {"1 + 30 * 2 + 3 bits: z twice ends at bit 63", thirty_kinds + "zz"},
+      {"1 + 30 * 2 + 3 bits: z three times, its field full, ends at bit 63", thirty_kinds + "zzz"},
+      {"1 + 30 * 2 + 4 bits: z four times needs a bit more", thirty_kinds + "zzzz"},
+      {"1 + 31 * 2 bits: a bit to spare", "01234" + std::string("abcdefghijklmnopqrstuvwxyz")},
+      {"1 + 32 * 2 bits: one kind more needs a bit more",
+       "012345" + std::string("abcdefghijklmnopqrstuvwxyz")},
+      {"1 + 3 + 30 * 2 bits: the wide field first, 0 three times, then z ends at bit 63",
+       "000" + std::string("1234abcdefghijklmnopqrstuvwxyz")},
+      {"1 + 4 + 30 * 2 bits: 0 four times first needs a bit more",
+       "0000" + std::string("1234abcdefghijklmnopqrstuvwxyz")},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> words = words_at_the_edges_of(c.letters);
+    reset();
+    for (const std::string& word : words) word_list.append(word);
+    EXPECT_EQ(found_for(c.letters), reference_search(words, c.letters)) << c.why;
+  }
+}
+
+// A UTF-8 list keeps its sequences as they stand, and the packed counts
+// take each pair led by C2 or C3 as the byte it decodes to: only with a
+// second byte 80-BF, the rest being decoded apart from the text. A line of
+// é first makes the list one that holds UTF-8.
+struct Utf8Case {
+  const char* why;
+  std::string words;  // lines of the list, behind "é"
+  std::string letters;
+  std::vector<std::string> found;
+};
+
+const Utf8Case UTF8_BOUND_CASES[] = {
+    // C2 C0 and C3 C0 are no pairs: two bytes of ISO 8859-1, two letters.
+    {"C2 C0 is two letters", "\xC2\xC0\n", "\xC2\xC0", {"\xC2\xC0"}},
+    {"C2 C0 is not the one letter C0", "\xC2\xC0\n", "\xC0", {}},
+    {"C3 C0 is two letters", "\xC3\xC0\n", "\xC3\xC0", {"\xC3\xC0"}},
+    {"C3 C0 is not one letter", "\xC3\xC0\n", "\xC0", {}},
+    {"C2 BF, the last pair led by C2, is one letter", "\xC2\xBF\n", "\xBF", {"\xBF"}},
+    {"C3 BF, the last pair led by C3, is one letter", "\xC3\xBF\n", "\xFF", {"\xFF"}},
+    {"C2 80 and C3 80, the first pairs, are one letter each",
+     "\xC2\x80\xC3\x80\n",
+     "\x80\xC0",
+     {"\x80\xC0"}},
+    {"C2 7F is two letters", "\xC2\x7F\n", "\xC2\x7F", {"\xC2\x7F"}},
+    {"C2 7F is not the one letter 7F", "\xC2\x7F\n", "\x7F", {}},
+    // Words whose bytes are more than twice their letters, found with just
+    // their letters, and not with one fewer.
+    {"a word with the mark EF BB BF in it",
+     "a\xEF\xBB\xBF"
+     "b\n",
+     "ab",
+     {"ab"}},
+    {"a word after the mark",
+     "\xEF\xBB\xBF"
+     "ab\n",
+     "ab",
+     {"ab"}},
+    {"the euro sign, three bytes for '?'", "\xE2\x82\xAC\n", "?", {"?"}},
+    {"two of them and a letter, seven bytes for three letters",
+     "x\xE2\x82\xAC\xE2\x82\xAC\n",
+     "x??",
+     {"x??"}},
+    {"an emoji, four bytes for '?'", "\xF0\x9F\x98\x80\n", "?", {"?"}},
+    {"not with a letter fewer", "x\xE2\x82\xAC\xE2\x82\xAC\n", "x?", {}},
+};
+
+TEST_F(SearchBounds, Utf8WordsAtTheBoundsOfThePackedTestAndOfTheLength) {
+  for (const Utf8Case& c : UTF8_BOUND_CASES) {
+    reset();
+    ASSERT_GT(load_list("\xC3\xA9\n" + c.words), 1) << c.why;
+    ASSERT_EQ(word_list.form(), text::TextForm::RAW_UTF8) << c.why;
+    EXPECT_EQ(found_for(c.letters), c.found) << c.why;
+  }
+}
+
+}  // namespace
