@@ -45,21 +45,22 @@ bool is_utf16(const std::string& file) {
 }
 
 // The decoder of a list that starts with a UTF-16 mark, as the loader sets
-// it up once it has seen the mark.
+// it up once it has seen the mark, which then decodes to nothing.
 text::utf16::Decoder decoder_for(const std::string& file) {
   text::utf16::Decoder decoder;
   decoder.big_endian = encoding_of_file(file) == text::Encoding::UTF16_BE;
-  decoder.mark = text::MARK_SIZE;
   return decoder;
 }
 
 // What the raw path makes of a list read byte by byte: each word decoded as
 // the walk and the search decode it, and so the whole text, since no
-// sequence holds a line end.
+// sequence holds a line end. The bytes stand alone in memory, so that the
+// sanitizers see a step past a sequence that their end cuts.
 std::string decode_raw(const std::string& file) {
-  std::string out(text::utf8::LETTERS_PER_RAW_BYTE * file.size(), '\0');
-  out.resize(text::utf8::decode_word(file.data(), file.size(), out.data()));
-  return out;
+  const std::vector<char> bytes(file.begin(), file.end());
+  std::vector<char> out(text::utf8::LETTERS_PER_RAW_BYTE * bytes.size());
+  out.resize(text::utf8::decode_word(bytes.data(), bytes.size(), out.data()));
+  return std::string(out.begin(), out.end());
 }
 
 // A byte that no read has brought yet, which would change what a character

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "reference_decode.h"
-#include "text/encoding/encoding.h"
 #include "text/encoding/utf16.h"
 #include "text/implementation.h"
 
@@ -58,7 +57,6 @@ std::string decoded_by(text::utf16::Decode decode, const std::string& file) {
   std::vector<char> buffer(file.begin(), file.end());
   text::utf16::Decoder decoder;
   decoder.big_endian = static_cast<unsigned char>(file[0]) == 0xFE;
-  decoder.mark = text::MARK_SIZE;
   const std::size_t end = decode(buffer.data(), 0, buffer.size(), true, decoder);
   return std::string(buffer.data(), end);
 }

@@ -63,12 +63,8 @@ bool decide(const char* text, std::size_t end, bool whole, Load& load) {
   const auto* start = reinterpret_cast<const unsigned char*>(text + load.counted);
   load.encoding = encoding_of(start, end - load.counted, whole);
   if (load.encoding == Encoding::UNDECIDED) return false;
-  if (load.encoding == Encoding::BYTES) {
-    load.form = TextForm::WINDOWS_1252;
-  } else {
-    load.decoder.big_endian = load.encoding == Encoding::UTF16_BE;
-    load.decoder.mark = MARK_SIZE;  // passed over by the decoder's first call
-  }
+  if (load.encoding == Encoding::BYTES) load.form = TextForm::WINDOWS_1252;
+  load.decoder.big_endian = load.encoding == Encoding::UTF16_BE;
   return true;
 }
 

@@ -16,7 +16,7 @@ namespace text {
 
 enum class Encoding : unsigned char { UNDECIDED, BYTES, UTF16_LE, UTF16_BE };
 
-// The bytes of a UTF-16 mark, which the decoder passes over.
+// The bytes of a UTF-16 mark.
 inline constexpr std::size_t MARK_SIZE = 2;
 
 // The encoding of a list whose first bytes are the `available` at `start`,

@@ -75,7 +75,7 @@ Position decode_units(char* text, Position p, std::size_t until, std::size_t end
 }
 
 std::size_t decode(char* text, std::size_t from, std::size_t to, bool at_end, Decoder& decoder) {
-  const Position p = start(from, to, decoder);
+  const Position p = start(from, decoder);
   return decode_units(text, p, to, to, at_end, decoder.big_endian, decoder.pending).out;
 }
 

@@ -9,10 +9,10 @@
 
 namespace text::utf16 {
 
-// Where decoding stands from one read to the next.
+// Where decoding stands from one read to the next. The mark that starts the
+// list needs no passing over: it is U+FEFF, which reads as nothing.
 struct Decoder {
   bool big_endian = false;
-  std::size_t mark = 0;     // the bytes of the mark that the next call passes over
   std::size_t pending = 0;  // set by each call: see below
 };
 
@@ -36,13 +36,10 @@ struct Position {
   std::size_t out;
 };
 
-// The start of each call: decoder.pending set to 0, and what is left of the
-// mark passed over.
-inline Position start(std::size_t from, std::size_t to, Decoder& decoder) {
+// The start of each call: decoder.pending set to 0.
+inline Position start(std::size_t from, Decoder& decoder) {
   decoder.pending = 0;
-  const std::size_t passed = decoder.mark < to - from ? decoder.mark : to - from;
-  decoder.mark -= passed;
-  return {from + passed, from};
+  return {from, from};
 }
 
 // Decodes units from p.in, a character's start, on to a character's start at

@@ -15,7 +15,7 @@ namespace text::generic {
 template <typename Vector>
 std::size_t decode_utf16(char* text, std::size_t from, std::size_t to, bool at_end,
                          utf16::Decoder& decoder) {
-  utf16::Position p = utf16::start(from, to, decoder);
+  utf16::Position p = utf16::start(from, decoder);
   // Performance-critical, please benchmark any change.
   while (p.in + Vector::BLOCK <= to) {
     if (Vector::pack_units(text + p.in, text + p.out, decoder.big_endian)) {
