@@ -447,17 +447,6 @@ const SurrogateCase SURROGATE_CASES[] = {
     {"a pair before a low one", {0xD800, 0xDC00, 0xDFFF}, "??"},
 };
 
-// The units in UTF-16 of either order, with its mark.
-std::string utf16_of(const std::vector<unsigned>& units, bool big_endian) {
-  std::string file = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const unsigned unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    file += big_endian ? std::string{high, low} : std::string{low, high};
-  }
-  return file;
-}
-
 // Each case in either order of bytes, between two letters and last in the
 // file, whole and in every split into reads; and amid runs of letters that
 // put it at each offset of the vector paths' blocks and across their ends.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reference_decode.h"
+#include "samples.h"
 #include "text/encoding/utf16.h"
 #include "text/implementation.h"
 
@@ -38,17 +39,6 @@ std::vector<Background> backgrounds(std::size_t tail) {
     high_bit.units.push_back(0x80 + 5 * i % 0x80);
   }
   return {nul, distinct, high_bit};
-}
-
-// The units in UTF-16 of either order, with its mark.
-std::string utf16_of(const std::vector<unsigned>& units, bool big_endian) {
-  std::string file = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const unsigned unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    file += big_endian ? std::string{high, low} : std::string{low, high};
-  }
-  return file;
 }
 
 // What `decode` makes of the whole of `file`, in a buffer just as long, so

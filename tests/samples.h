@@ -72,3 +72,14 @@ inline const std::string TEXT_PIECES[] = {"\xC3\xA9",
                                           std::string(1, '\0'),
                                           " ",
                                           "'"};
+
+// The units in UTF-16 of either order, with its mark.
+inline std::string utf16_of(const std::vector<unsigned>& units, bool big_endian) {
+  std::string file = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const unsigned unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    file += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return file;
+}
