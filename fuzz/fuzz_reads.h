@@ -21,7 +21,7 @@
 //               room left), never more than was asked; the plan is taken
 //               again and again to the list's end.
 // Past MANY_READS reads, the rest of the list comes in whole blocks, which
-// keeps a list of hundreds of KiB read a byte at a time quick to fuzz.
+// keeps a repeated list read a byte at a time quick to fuzz.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -57,13 +57,17 @@ struct Arrival {
 };
 
 // Whether the input at `data`, whose copies byte asks for a repeated list,
-// gets one. A repeated list costs the loads a hundred times what the input
+// gets one. A repeated list costs the loads some forty times what the input
 // alone does, and the fuzzer keeps many of them, each bigger text reaching
 // new counts of the loops: with the copies byte alone they made some 40% of
 // the corpus (8 values in 256 would make 3%), and the mutations of one
 // mostly keep its last byte. A hash of the whole input, which nearly every
 // mutation draws again, makes them one input in REPEAT_ODDS of those that
-// ask, wherever they come from.
+// ask, wherever they come from: in a run of fuzz/run.sh, where about half
+// of the inputs run ask, one input run in a hundred (over ten thousand in
+// 600 s), a fifth of the corpus, and a quarter of the time. A seed that
+// repeats has a byte that it does not use (a plan byte past its plan size)
+// set so that it is drawn.
 inline bool repetition_drawn(const std::uint8_t* data, std::size_t size) {
   std::uint32_t hash = 2166136261u;  // FNV-1a, whose high bits depend on every bit of every byte
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
