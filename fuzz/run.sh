@@ -4,8 +4,9 @@
 # one it picks, and each one that the choice passes over), and runs them all
 # side by side for SECONDS seconds, 60 by default; fails at the first
 # finding, which it leaves in build-fuzz/findings/. Inputs are of up to
-# 20000 bytes: a list of about that much, whose reads and repetition to up
-# to 256 KiB the input's last 13 bytes choose (fuzz/fuzz_reads.h).
+# 20000 bytes: a list of about that much, whose reads and, now and then, a
+# repetition over two or three 64 KiB blocks the input's last 13 bytes
+# choose (fuzz/fuzz_reads.h).
 #   fuzz/run.sh [SECONDS]      (BUILD names the build folder)
 set -euo pipefail
 

@@ -22,7 +22,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
-  Arrival arrival = take_arrival(provider);
+  Arrival arrival = take_arrival(data, size, provider);
   arrival.copies_to = 0;
   arrival.word_before = false;
   const std::string input = provider.ConsumeRemainingBytesAsString();
@@ -31,13 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
   // The letters are a C string, as read at the prompt: up to a NUL.
   const std::string letters(input.substr(1, letters_size).c_str());
-  const std::string file = input.substr(1 + letters_size);
+  const FuzzedList file = list_of(input.substr(1 + letters_size), arrival);
 
   found_words.clear();
   load_as_planned(file, arrival);
   find_words(letters.c_str());
 
-  const std::vector<std::string> expected = reference_search(reference_load(file).words, letters);
+  const std::vector<std::string> expected =
+      reference_search(reference_lines(file.decoded).words, letters);
   check(found_words.size() == expected.size(), "as many words found as the plain test accepts");
   std::size_t i = 0;
   for (const Word word : found_words) {

@@ -133,10 +133,17 @@ inline std::string reference_decode_utf16(const std::string& file, bool big_endi
   return decoded;
 }
 
-inline std::string reference_decode(const std::string& file) {
-  if (file.rfind("\xFF\xFE", 0) == 0) return reference_decode_utf16(file, false);
-  if (file.rfind("\xFE\xFF", 0) == 0) return reference_decode_utf16(file, true);
+// Whether `file` is UTF-16: whether it starts with the mark FF FE (little-
+// endian) or FE FF (big-endian).
+inline bool reference_is_utf16(const std::string& file) {
+  return file.rfind("\xFF\xFE", 0) == 0 || file.rfind("\xFE\xFF", 0) == 0;
+}
+
+// What bytes read byte by byte decode to, with no UTF-16 mark looked for: a
+// file that has none, or a word of one.
+inline std::string reference_decode_bytes(const std::string& file) {
   std::string decoded;
+  decoded.reserve(file.size());
   for (std::size_t at = 0; at < file.size();) {
     char32_t c = 0;
     if (const std::size_t length = reference_sequence(file, at, c); length != 0) {
@@ -147,4 +154,9 @@ inline std::string reference_decode(const std::string& file) {
     }
   }
   return decoded;
+}
+
+inline std::string reference_decode(const std::string& file) {
+  if (!reference_is_utf16(file)) return reference_decode_bytes(file);
+  return reference_decode_utf16(file, file[0] == '\xFE');
 }

@@ -42,9 +42,10 @@ struct ReferenceList {
   std::vector<std::string> words;
 };
 
-inline ReferenceList reference_load(std::string file) {
-  file = reference_decode(file);
-  file = file.substr(0, file.find('\x1A'));
+// What the loader must make of a list file once decoded: `decoded`, the
+// file's reference_decode.
+inline ReferenceList reference_lines(const std::string& decoded) {
+  const std::string file = decoded.substr(0, decoded.find('\x1A'));
   ReferenceList list;
   std::size_t start = 0;
   while (start < file.size()) {
@@ -61,4 +62,8 @@ inline ReferenceList reference_load(std::string file) {
     start = end + 1;
   }
   return list;
+}
+
+inline ReferenceList reference_load(const std::string& file) {
+  return reference_lines(reference_decode(file));
 }
