@@ -3,7 +3,9 @@
 # the French list with its ISO 8859-1 form: the French list in ISO 8859-1
 # with LF and with CR LF, in UTF-8 as Debian ships it, in UTF-8 with a mark
 # and CR LF (Notepad's "UTF-8 with BOM"), in UTF-16 little-endian with its
-# mark and CR LF (Notepad's "Unicode") and big-endian with its mark; each at
+# mark and CR LF (Notepad's "Unicode") and big-endian with its mark, in ANSI
+# (Windows-1252, its oe ligatures and apostrophes as 0x9C and 0x92), and in
+# ISO 8859-1 with three lines of bytes A0-BF near its start; each at
 # 1 and 16 copies, on each path the processor has (best, SSSE3 on x86, and
 # portable). Each pair runs on one core, one command then the other, so that
 # both meet the same state of the machine; the ratio is the median of the
@@ -19,7 +21,7 @@ build=${BUILD:-$root/build-compare}
 work=$build/lists
 rounds=${ROUNDS:-41}
 core=${CORE:-1}
-forms=${FORMS:-"iso iso-crlf utf8 utf8-bom-crlf utf16le-crlf utf16be"}
+forms=${FORMS:-"iso iso-crlf utf8 utf8-bom-crlf utf16le-crlf utf16be ansi iso-strays"}
 copies_list=${COPIES:-"1 16"}
 
 # build_in DIR SOURCE FLAGS: a Release build of the tool (and the bench tools).

@@ -45,18 +45,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wfrench)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Give mots a set of letters, and it lists the longest words of a French word
 list that those letters spell, each letter used at most once: the 15 best,
-longest first. It reads the list from liste.txt in the current directory,
-in UTF-8, UTF-16 with its byte order mark, or ISO 8859-1, with LF or CR LF
-line ends (not CR alone), as its conversion to ISO 8859-1 would read (œ as
-oe, other characters beyond ISO 8859-1 as ?). A Windows-1252 list reads as
-ISO 8859-1 does, but its œ, Œ, ’, ‘, € and … stay bytes that no letters
-typed match: convert it to UTF-8 first. mots folds the capitals A to Z and
-most accented small letters of French (à â ä ç é è ê ë î ï ô ö ó û ü, but
-not ù), so that words match letters typed in small letters without accents
-(a capital or an accented letter typed matches no letter of a word, and the
-search goes on with the others); capital accented letters stay as they are,
-so a list in capitals needs lowering first. It lists the words as they are
-once folded, without their accents.
+longest first. It reads the list from liste.txt in the current directory, in
+UTF-8, UTF-16 with its byte order mark, ISO 8859-1 or Windows-1252 (ANSI),
+with LF or CR LF line ends (not CR alone), as its conversion to ISO 8859-1
+would read, in each of these encodings (œ and Œ as oe and OE, ’ and ‘ as the
+apostrophe, other characters beyond ISO 8859-1, € say, as ?). mots folds the
+capitals A to Z and most accented small letters of French (à â ä ç é è ê ë î
+ï ô ö ó û ü, but not ù), so that words match letters typed in small letters
+without accents (a capital or an accented letter typed matches no letter of
+a word, and the search goes on with the others); capital accented letters
+stay as they are, so a list in capitals needs lowering first. It lists the
+words as they are once folded, without their accents.
 .
 The French list of the package wfrench, copied as it is, makes a ready
 list; the manual page says how, and how to convert other lists.")

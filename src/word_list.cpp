@@ -92,7 +92,7 @@ void poison(const char* block, std::size_t from, std::size_t to, bool readable) 
 
 Word WordList::Iterator::operator*() const {
   if (form_ == text::TextForm::ISO_8859_1) return {at_, length_};
-  decoded_.resize(length_);
+  decoded_.resize(text::utf8::LETTERS_PER_RAW_BYTE * length_);
   decoded_.resize(text::utf8::decode_word(at_, length_, decoded_.data()));
   return decoded_;
 }

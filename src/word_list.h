@@ -87,9 +87,10 @@ class WordList {
   // Empties the text, keeping its block.
   void clear();
 
-  // What the text holds: ISO 8859-1, each byte as it reads, or raw UTF-8,
-  // whose sequences each use of a word decodes. In raw UTF-8 a word's bytes
-  // are at most text::utf8::RAW_BYTES_PER_LETTER times what it reads as, and
+  // What the text holds: ISO 8859-1, each byte as it reads; Windows-1252,
+  // whose bytes 80-9F each use of a word decodes; or raw UTF-8, whose
+  // sequences each use decodes too. In raw UTF-8 a word's bytes are at most
+  // text::utf8::RAW_BYTES_PER_LETTER times what it reads as, and
   // utf8_excess() more.
   text::TextForm form() const { return form_; }
   std::size_t utf8_excess() const { return utf8_excess_; }

@@ -15,8 +15,10 @@
 // text's excess, more. The packed counts step over such a word character
 // by character (utf8::step_at), taking each as the byte it reads as; a word
 // that holds a character read as anything else is decoded apart from the
-// text and tested decoded. A word found that reads as it stands is folded
-// in place; any other is kept decoded and folded apart.
+// text and tested decoded. In Windows-1252 text, only the bytes 80-9F read
+// otherwise (0x9C as two letters), and a word that holds one is decoded. A
+// word found that reads as it stands is folded in place; any other is kept
+// decoded and folded apart.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -115,12 +117,13 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
   return true;
 }
 
-// What the packed counts make of a word of raw UTF-8 text, each character
-// taken as the byte that it reads as: formed or not, or, at a character
-// that reads as other than one byte (a ligature, a mark, '?'), a word to
-// test decoded. `length` gets what the word reads as.
+// What the packed counts make of a word of text of `FORM` read byte by
+// byte, each character taken as the byte that it reads as: formed or not,
+// or, at a character that reads as other than one byte (a ligature, a mark,
+// '?'), a word to test decoded. `length` gets what the word reads as.
 enum class Formed : unsigned char { NO, YES, ASK_DECODED };
-Formed packed_form_utf8(const PackedPool& packed, text::WordSpan word, std::size_t& length) {
+template <text::TextForm FORM>
+Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_t& length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word.data);
   const std::size_t size = word.length;
   const std::uint64_t guards = packed.guards;
@@ -128,7 +131,11 @@ Formed packed_form_utf8(const PackedPool& packed, text::WordSpan word, std::size
   std::size_t saved = 0;  // raw bytes beyond one a character; apart: `length` may alias the pool
   for (std::size_t i = 0; i < size; ++i) {
     unsigned byte = bytes[i];
-    if (byte >= 0x80) {
+    if constexpr (FORM == text::TextForm::WINDOWS_1252) {
+      if (byte >= 0x80 && byte < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM) {
+        return Formed::ASK_DECODED;
+      }
+    } else if (byte >= 0x80) {
       const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
       if (step.character >= 0x100) return Formed::ASK_DECODED;
       byte = step.character;
@@ -172,13 +179,13 @@ struct Search {
   // mostly met right there.
   std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
   std::size_t letter_count = 0;
-  bool utf8 = false;    // the text is raw UTF-8
+  text::TextForm form;  // word_list's
   std::string decoded;  // a word of UTF-8 text, decoded apart from it
 };
 
 // Whether the letters spell the folded or unfolded `word`, of at most
 // letter_count bytes (as it stands in the text or decoded).
-bool spells(Search& search, const char* bytes, std::size_t length) {
+[[gnu::always_inline]] inline bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
   return can_form_folded(bytes, length, search.pool);
 }
@@ -207,18 +214,27 @@ void add_decoded(Search& search, Word decoded) {
   if (found_words.size() == found) decoded_found_words.pop_back();  // found before
 }
 
-// A word of raw UTF-8 text, which may hold sequences: found as it reads.
-void test_utf8(Search& search, const text::WordSpan& raw) {
+// Decodes a word of text read byte by byte into search.decoded; returns
+// what it reads as.
+Word decode_apart(Search& search, const text::WordSpan& raw) {
+  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length);
+  return {search.decoded.data(),
+          text::utf8::decode_word(raw.data, raw.length, search.decoded.data())};
+}
+
+// A word of text of `FORM` read byte by byte, whose characters may read as
+// other bytes: found as it reads.
+template <text::TextForm FORM>
+void test_raw(Search& search, const text::WordSpan& raw) {
   std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
-  if (search.packed.fits) formed = packed_form_utf8(search.packed, raw, length);
+  if (search.packed.fits) formed = packed_form_raw<FORM>(search.packed, raw, length);
   // A word that the packed counts took whole holds a sequence unless it
   // reads as long as it stands.
   bool as_it_stands = length == raw.length;
   bool decoded = false;  // search.decoded holds it
   if (formed == Formed::ASK_DECODED) {
-    search.decoded.resize(raw.length);
-    length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
+    length = decode_apart(search, raw).size();
     decoded = true;
     formed = length != 0 && length <= search.letter_count &&
                      spells(search, search.decoded.data(), length)
@@ -232,10 +248,7 @@ void test_utf8(Search& search, const text::WordSpan& raw) {
     add_folded_in_place(search, raw);
     return;
   }
-  if (!decoded) {
-    search.decoded.resize(raw.length);
-    length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
-  }
+  if (!decoded) length = decode_apart(search, raw).size();
   add_decoded(search, Word(search.decoded.data(), length));
 }
 
@@ -243,13 +256,21 @@ void test_utf8(Search& search, const text::WordSpan& raw) {
 // when the counts hold, and then, and only then, folded in place.
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   auto& search = *static_cast<Search*>(context);
-  for (std::size_t i = 0; i < count; ++i) {
-    const text::WordSpan& raw = words[i];  // word_list's own text
-    if (search.utf8) {
-      test_utf8(search, raw);
-      continue;
-    }
-    if (spells(search, raw.data, raw.length)) add_folded_in_place(search, raw);
+  // words[i] are word_list's own text.
+  switch (search.form) {
+    case text::TextForm::ISO_8859_1:
+      for (std::size_t i = 0; i < count; ++i) {
+        if (spells(search, words[i].data, words[i].length)) add_folded_in_place(search, words[i]);
+      }
+      break;
+    case text::TextForm::WINDOWS_1252:
+      for (std::size_t i = 0; i < count; ++i) {
+        test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
+      }
+      break;
+    case text::TextForm::RAW_UTF8:
+      for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+      break;
   }
 }
 
@@ -258,21 +279,27 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
 void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
   if (found_words.empty()) decoded_found_words.clear();
-  const bool utf8 = word_list.form() == text::TextForm::RAW_UTF8;
-  Search search{count_letters(letters), {}, {}, letter_count, utf8, {}};
+  const text::TextForm form = word_list.form();
+  Search search{count_letters(letters), {}, {}, letter_count, form, {}};
   search.next_of_length =
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
-  // The text's bytes are tested by what they fold to.
+  // The text's bytes are tested by what they fold to, but those that may
+  // read as other bytes, which a word that holds them is tested decoded for.
   std::array<bool, 256> among{};
   for (int b = 0; b < 256; ++b) {
-    among[b] = search.pool[byte_rules::FOLDED[b]] != 0 || (search.utf8 && b >= 0x80);
+    const bool reads_otherwise = (form == text::TextForm::RAW_UTF8 && b >= 0x80) ||
+                                 (form == text::TextForm::WINDOWS_1252 && b >= 0x80 &&
+                                  b < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM);
+    among[b] = search.pool[byte_rules::FOLDED[b]] != 0 || reads_otherwise;
   }
   const text::LetterSet set = text::make_letter_set(among);
+  // Every byte of Windows-1252 reads as one letter at least.
   const std::size_t max_length =
-      utf8 ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
-           : letter_count;
+      form == text::TextForm::RAW_UTF8
+          ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
+          : letter_count;
   text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
                                          test_words, &search);
 }

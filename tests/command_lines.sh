@@ -3,7 +3,8 @@
 # a user types them, with the built tool as `mots` in PATH and no locale set:
 #  - each line that converts a list (iconv, tr, sed), on a small list in the
 #    form that it converts, must make a liste.txt in which the tool finds the
-#    words, where the list as it was gives what the texts say (and the
+#    words, where the list as it was gives what the texts say (a Windows-1252
+#    list, which the tool reads as it stands, the same words; and the
 #    Windows-1252 line, run on a list already in UTF-8, loses its accented
 #    words, as they say);
 #  - the line that tells a list's encoding (file) must name each form as the
@@ -81,6 +82,8 @@ words() {  # WORDS...: one a line, or pas de mots... for -
 # line made (CONVERTED), a quoted list of words, or - for none.
 conversion() {  # REGEX SAMPLE LETTERS AS_IT_WAS CONVERTED
   local line dir=$work/case
+  local -
+  set -f  # a word of AS_IT_WAS or CONVERTED may hold a '?', which stays as it is
   checks=$((checks + 1))
   line=$(line_of "$text" "$1") || { failures=$((failures + 1)); return; }
   rm -rf "$dir"
@@ -161,16 +164,23 @@ encoding_told() {  # SAMPLE SAYS
     fail "$text: $line says $(as_user "$dir" "$line"), without '$2'"
 }
 
-ansi='c\234ur\r\n\214uvre\r\nsoeur\r\n'  # cœur, Œuvre, soeur in Windows-1252, as Notepad saves it
+# cœur, Œuvre, soeur, aujourd’hui and prix€ in Windows-1252, as Notepad saves it
+ansi='c\234ur\r\n\214uvre\r\nsoeur\r\naujourd\222hui\r\nprix\200\r\n'
 utf16='\351\000t\000\351\000\n\000c\000\123\001u\000r\000\n\000'  # été, cœur
 capitals='ÉTÉ\nNOËL\nÈVE\nŒUVRE\n'
 utf8='\303\251t\303\251\nchat\n'  # été, chat
 padded='chat \nniche\t\r\nrat\n'  # a blank, and a tab before CR LF, at line ends
 fifteen=$(sed 's/$/\\n/' "$root/tests/aeinrstlo.expected" | tr -d '\n')  # aeinrstlo's 15 best
 for text in "${texts[@]}"; do
-  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" coeur - coeur
-  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" oeuvre - oeuvre
+  # A Windows-1252 list reads, as it stands, as it does in UTF-8: œ and Œ
+  # as oe and OE, ’ as the apostrophe, which drops the line (neither a '?'
+  # nor the byte it was), and € as '?'.
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" coeur coeur coeur
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" oeuvre oeuvre oeuvre
   conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" soeur soeur soeur
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" 'aujourd?hui' - -
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" $'aujourd\222hui' - -
+  conversion '^iconv -f WINDOWS-1252 -t UTF-8 [a-z]+\.txt > liste\.txt$' "$ansi" 'prix?' 'prix?' 'prix?'
   conversion '^iconv -f UTF-16LE -t UTF-8 [a-z]+\.txt > liste\.txt$' "$utf16" ete e ete
   conversion '^iconv -f UTF-16LE -t UTF-8 [a-z]+\.txt > liste\.txt$' "$utf16" coeur e coeur
   conversion '^iconv -f MACINTOSH -t UTF-8 [a-z]+\.txt > liste\.txt$' '\216t\216\nchat\n' ete - ete

@@ -58,7 +58,7 @@ text::utf16::Decoder decoder_for(const std::string& file) {
 // sanitizers see a step past a sequence that their end cuts.
 std::string decode_raw(const std::string& file) {
   const std::vector<char> bytes(file.begin(), file.end());
-  std::vector<char> out(bytes.size());
+  std::vector<char> out(text::utf8::LETTERS_PER_RAW_BYTE * bytes.size());
   out.resize(text::utf8::decode_word(bytes.data(), bytes.size(), out.data()));
   return std::string(out.begin(), out.end());
 }
@@ -151,7 +151,8 @@ const DecodeCase DECODE_CASES[] = {
      "c"s,
      "a\0b\r\n\x1A"
      "c"s},
-    // Malformed sequences: each byte stays the byte it is.
+    // Malformed sequences: each byte is its character, that of Windows-1252
+    // for bytes 80-9F.
     {"a lone lead byte",
      "\xC3"
      "a",
@@ -166,22 +167,21 @@ const DecodeCase DECODE_CASES[] = {
     {"a continuation byte too many", "\xC3\xA9\xA9", "\xE9\xA9"},
     {"overlong C0 AF", "\xC0\xAF", "\xC0\xAF"},
     {"overlong C1 BF", "\xC1\xBF", "\xC1\xBF"},
-    {"overlong E0 80 AF", "\xE0\x80\xAF", "\xE0\x80\xAF"},
-    {"overlong E0 9F BF", "\xE0\x9F\xBF", "\xE0\x9F\xBF"},
-    {"overlong F0 80 80 AF", "\xF0\x80\x80\xAF", "\xF0\x80\x80\xAF"},
+    {"overlong E0 80 AF: 0x80 is the euro sign", "\xE0\x80\xAF", "\xE0?\xAF"},
+    {"overlong E0 9F BF: 0x9F is Y diaeresis", "\xE0\x9F\xBF", "\xE0?\xBF"},
+    {"overlong F0 80 80 AF", "\xF0\x80\x80\xAF", "\xF0??\xAF"},
     {"overlong F0 8F BF BF", "\xF0\x8F\xBF\xBF", "\xF0\x8F\xBF\xBF"},
-    {"surrogate ED A0 80", "\xED\xA0\x80", "\xED\xA0\x80"},
+    {"surrogate ED A0 80", "\xED\xA0\x80", "\xED\xA0?"},
     {"surrogate ED BF BF", "\xED\xBF\xBF", "\xED\xBF\xBF"},
-    {"past U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+    {"past U+10FFFF: 0x90 is undefined", "\xF4\x90\x80\x80", "\xF4\x90??"},
     {"lead bytes F5 to FF", "\xF5\x80\x80\x80\xF8\x88\x80\x80\x80\xFF\xBF",
-     "\xF5\x80\x80\x80\xF8\x88\x80\x80\x80\xFF\xBF"},
+     "\xF5???\xF8????\xFF\xBF"},
     {"a three-byte sequence cut by an ASCII byte",
      "\xE2\x80"
      "a",
-     "\xE2\x80"
-     "a"},
-    {"a sequence cut at the end of a line", "\xE2\x80\n\xC3\n", "\xE2\x80\n\xC3\n"},
-    {"a sequence cut at the end of the file", "ab\xF0\x9F\x98", "ab\xF0\x9F\x98"},
+     "\xE2?a"},
+    {"a sequence cut at the end of a line", "\xE2\x80\n\xC3\n", "\xE2?\n\xC3\n"},
+    {"a sequence cut at the end of the file", "ab\xF0\x9F\x98", "ab\xF0??"},
     {"a lead byte at the end of the file", "ab\xC3", "ab\xC3"},
     {"an ISO 8859-1 text comes out byte for byte",
      "\xE9t\xE9\nch\xE2teau\n\xE7"
@@ -201,6 +201,22 @@ const DecodeCase DECODE_CASES[] = {
      "\xFF"
      "a"},
     {"an empty file", "", ""},
+    // Bytes 80-9F outside a sequence: Windows-1252, Notepad's "ANSI".
+    {"0x9C is oe", "c\x9Cur", "coeur"},
+    {"0x8C is OE", "\x8Cuvre", "OEuvre"},
+    {"0x92 is the apostrophe", "aujourd\x92hui", "aujourd'hui"},
+    {"0x91 is the apostrophe", "\x91oui", "'oui"},
+    {"the others of 80-9F are ?", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8E",
+     "????????????"},
+    {"and these too", "\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9E\x9F", "???????????"},
+    {"the five undefined bytes stay", "\x81\x8D\x8F\x90\x9D", "\x81\x8D\x8F\x90\x9D"},
+    {"a well-formed sequence wins: C5 93 is oe", "c\xC5\x93ur", "coeur"},
+    {"C5 9C is S circumflex, ?", "\xC5\x9C", "?"},
+    {"C2 9C is U+009C, its byte", "\xC2\x9C", "\x9C"},
+    {"0x9C behind a lead that it can't follow", "\xE0\x9C", "\xE0oe"},
+    {"0x9C after a pair", "\xC3\xA9\x9C", "\xE9oe"},
+    {"UTF-8 and ANSI in one text", "c\xC5\x93ur\nc\x9Cur\n", "coeur\ncoeur\n"},
+    {"bytes A0-FF stay ISO 8859-1", "\xAB\xB0\xB5\xBB\xE9", "\xAB\xB0\xB5\xBB\xE9"},
     // UTF-16.
     {"UTF-16 LE with its mark",
      "\xFF\xFE"
@@ -211,6 +227,7 @@ const DecodeCase DECODE_CASES[] = {
     {"the mark alone, BE", "\xFE\xFF", ""},
     {"UTF-16 units up to 0xFF become their bytes", "\xFF\xFE\x80\0\x9F\0\xC9\0\xFF\0"s,
      "\x80\x9F\xC9\xFF"},
+    {"UTF-16 U+009C is its byte, not oe", "\xFF\xFE\x9C\0"s, "\x9C"},
     {"UTF-16 LE oe ligature and apostrophe", "\xFF\xFE\x53\x01\x19\x20\x18\x20\x52\x01", "oe''OE"},
     {"UTF-16 BE oe ligature and apostrophe", "\xFE\xFF\x01\x53\x20\x19", "oe'"},
     {"UTF-16 U+0100 and the euro sign become ?", "\xFF\xFE\x00\x01\xAC\x20"s, "??"},

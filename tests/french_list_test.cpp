@@ -58,8 +58,9 @@ TEST(FrenchList, TheBestFifteenWordsOfAeinrstlo) {
 }
 
 // Debian's list as it ships (UTF-8) and in the forms that Notepad saves,
-// each read as its ISO 8859-1 form would be: the same count and the same
-// listing, for letters that spell accented words and others.
+// ANSI included (its oe ligatures and apostrophes written as Windows-1252
+// has them), each read as its ISO 8859-1 form would be: the same count and
+// the same listing, for letters that spell accented words and others.
 TEST(FrenchList, EveryFormListsAsItsIsoForm) {
   const std::string forms = MOTS_LIST_FORMS;
   ASSERT_TRUE(std::filesystem::exists(forms + "/iso/liste.txt"))
@@ -71,7 +72,8 @@ TEST(FrenchList, EveryFormListsAsItsIsoForm) {
   std::filesystem::copy_file(forms + "/iso/liste.txt", iso / "liste.txt");
   std::vector<std::string> expected;
   for (const std::string& l : letters) expected.push_back(run_in(iso, l + "\n").output);
-  for (const char* form : {"iso-crlf", "utf8", "utf8-bom-crlf", "utf16le-crlf", "utf16be"}) {
+  for (const char* form :
+       {"iso-crlf", "utf8", "utf8-bom-crlf", "utf16le-crlf", "utf16be", "ansi"}) {
     TempDir dir;
     std::filesystem::copy_file(forms + "/" + form + "/liste.txt", dir / "liste.txt");
     for (std::size_t i = 0; i < std::size(letters); ++i) {

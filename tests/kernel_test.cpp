@@ -42,7 +42,11 @@ constexpr bool of_the_slow_way(unsigned char b) {
   return b == 0 || b == '\r' || b == ' ' || b == '\'' || b == '.' || b == '!' || b == 0x1A;
 }
 constexpr bool from_80_to_bf(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-constexpr bool from_e0(unsigned char b) { return b >= 0xE0; }
+// In raw text, a byte 80-9F, or a byte from E0 on that a byte 80-BF
+// follows, may change what its line reads as.
+constexpr bool changes_a_line(const unsigned char* p, std::size_t i) {
+  return (p[i] >= 0x80 && p[i] <= 0x9F) || (p[i] >= 0xE0 && from_80_to_bf(p[i + 1]));
+}
 
 // A pair is taken whole when none of its bytes is up to HIGHEST_SPECIAL but
 // an LF (below): that bound must lie above every byte of the slow way.
@@ -63,10 +67,17 @@ std::uint64_t bits_of(const unsigned char* p, Rule rule) {
   for (std::size_t i = 0; i < STRIDE; ++i) bits |= std::uint64_t{rule(p[i])} << i;
   return bits;
 }
+// The same for a rule that looks at a byte where it stands: (p, i).
+std::uint64_t bits_at(const unsigned char* p, bool (*rule)(const unsigned char*, std::size_t)) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < STRIDE; ++i) bits |= std::uint64_t{rule(p, i)} << i;
+  return bits;
+}
 
 // A pair is plain when none of its bytes is up to HIGHEST_SPECIAL but an LF,
 // or, in a CR LF list, a CR that an LF follows (p[128] for the pair's last
-// byte); and when none of them is watched for: 80-BF, or from E0 on. Every
+// byte); and when none of them is watched for: 80-BF, or, in raw text, 80-9F
+// or from E0 on (the exact look then tells which of those change a line). Every
 // kernel tells exactly that, which is a little more than a pair without a
 // byte of the slow way: a tab or a hyphen, under the bound, makes it not
 // plain too, and only sends it to the exact look.
@@ -76,7 +87,9 @@ bool plain_by_definition(const unsigned char* p, bool cr_lf, text::Watch watch) 
     const bool passes = b == '\n' || (cr_lf && b == '\r' && p[i + 1] == '\n');
     if (b <= byte_rules::HIGHEST_SPECIAL && !passes) return false;
     if (watch == text::Watch::CONTINUATIONS && from_80_to_bf(b)) return false;
-    if (watch == text::Watch::LEADS_FROM_E0 && from_e0(b)) return false;
+    if (watch == text::Watch::LINE_CHANGERS && (b >= 0xE0 || (b >= 0x80 && b <= 0x9F))) {
+      return false;
+    }
   }
   return true;
 }
@@ -93,7 +106,7 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
-  TARGET static std::uint64_t leads_from_e0(const char* p) { return Kernel::leads_from_e0(p); } \
+  TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
   TARGET static text::PairLineEnds scan_pair(const char* p) {                                   \
     return Kernel::template scan_pair<CR_LF, WATCH>(p);                                         \
@@ -189,6 +202,10 @@ const std::vector<Background>& backgrounds() {
         {"bytes of the slow way",
          drawn_from({std::string(1, '\0'), "\r", " ", "'", ".", "!", "\x1A"}, 4)},
         {"bytes at the edges of the ranges", repeated("\x2E\x2F\x7F\x80\xBF\xC0\xFF\n\r\x09")},
+        {"leads and the bytes that follow them",
+         repeated("\xE2\x80\x99"
+                  "a\xE9\xA0"
+                  "b\xC3\x93\xEF\xBB\xBF\xE0z\xFF\xC0\xDF\x9F\x7F\xA0")},
     };
   }();
   return all;
@@ -238,6 +255,14 @@ class KernelStride : public ::testing::Test {
       ASSERT_EQ(told(chars(p)), bits_of(p, rule)) << where;
     });
   }
+  // The same for a mask that reads the byte past the stride too.
+  static void expect_bits_by_definition(std::uint64_t (*told)(const char*),
+                                        bool (*rule)(const unsigned char*, std::size_t)) {
+    each_byte_at_each_position(STRIDE + 1, STRIDE + 1,
+                               [&](const unsigned char* p, const Where& where) {
+                                 ASSERT_EQ(told(chars(p)), bits_at(p, rule)) << where;
+                               });
+  }
 };
 TYPED_TEST_SUITE(KernelStride, Kernels, KernelNames);
 
@@ -257,8 +282,8 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::continuations, from_80_to_bf);
 }
 
-TYPED_TEST(KernelStride, EachKernelTellsTheBytesFromE0OfAStrideByteByByte) {
-  this->expect_bits_by_definition(TypeParam::leads_from_e0, from_e0);
+TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatMayChangeALineOfRawTextByteByByte) {
+  this->expect_bits_by_definition(TypeParam::line_changers, changes_a_line);
 }
 
 template <typename K>
@@ -269,7 +294,7 @@ class KernelPair : public KernelStride<K> {
   static void expect_pair_by_definition() {
     const std::string mode = std::string(CR_LF ? "CR LF" : "LF") +
                              (WATCH == text::Watch::CONTINUATIONS   ? ", watching for 80-BF"
-                              : WATCH == text::Watch::LEADS_FROM_E0 ? ", watching for E0-FF"
+                              : WATCH == text::Watch::LINE_CHANGERS ? ", watching raw text"
                                                                     : "");
     each_byte_at_each_position(PAIR + 1, PAIR + 1, [&](const unsigned char* p, const Where& where) {
       const text::PairLineEnds pair = K::template scan_pair<CR_LF, WATCH>(chars(p));
@@ -289,10 +314,10 @@ TYPED_TEST(KernelPair, EachKernelTellsTheLineEndsOfAPairAndWhetherItIsPlainByteB
   using text::Watch;
   this->template expect_pair_by_definition<false, Watch::NOTHING>();
   this->template expect_pair_by_definition<false, Watch::CONTINUATIONS>();
-  this->template expect_pair_by_definition<false, Watch::LEADS_FROM_E0>();
+  this->template expect_pair_by_definition<false, Watch::LINE_CHANGERS>();
   this->template expect_pair_by_definition<true, Watch::NOTHING>();
   this->template expect_pair_by_definition<true, Watch::CONTINUATIONS>();
-  this->template expect_pair_by_definition<true, Watch::LEADS_FROM_E0>();
+  this->template expect_pair_by_definition<true, Watch::LINE_CHANGERS>();
 }
 
 // A set of letters as the search makes it, from the bytes among them.

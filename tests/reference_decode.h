@@ -2,7 +2,9 @@
 // time from the rule and without the tool's code: UTF-16 when the file
 // starts with its mark, else each well-formed UTF-8 sequence (shortest
 // form, no surrogate, at most U+10FFFF) read as its character and every
-// other byte as itself.
+// other byte as its character in Windows-1252: bytes 80-9F as that code
+// page has them (its five undefined ones as themselves), every other byte
+// as itself.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,68 @@ inline std::size_t reference_sequence(const std::string& file, std::size_t at, c
   }
   if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
   return length;
+}
+
+// Windows-1252's character of a byte, as Microsoft's table gives it.
+inline char32_t windows_1252_of(unsigned char b) {
+  switch (b) {
+    case 0x80:
+      return 0x20AC;  // euro sign
+    case 0x82:
+      return 0x201A;  // single low-9 quotation mark
+    case 0x83:
+      return 0x0192;  // f with hook
+    case 0x84:
+      return 0x201E;  // double low-9 quotation mark
+    case 0x85:
+      return 0x2026;  // horizontal ellipsis
+    case 0x86:
+      return 0x2020;  // dagger
+    case 0x87:
+      return 0x2021;  // double dagger
+    case 0x88:
+      return 0x02C6;  // modifier circumflex
+    case 0x89:
+      return 0x2030;  // per mille sign
+    case 0x8A:
+      return 0x0160;  // S caron
+    case 0x8B:
+      return 0x2039;  // single left-pointing angle quotation mark
+    case 0x8C:
+      return 0x0152;  // OE ligature
+    case 0x8E:
+      return 0x017D;  // Z caron
+    case 0x91:
+      return 0x2018;  // left single quotation mark
+    case 0x92:
+      return 0x2019;  // right single quotation mark
+    case 0x93:
+      return 0x201C;  // left double quotation mark
+    case 0x94:
+      return 0x201D;  // right double quotation mark
+    case 0x95:
+      return 0x2022;  // bullet
+    case 0x96:
+      return 0x2013;  // en dash
+    case 0x97:
+      return 0x2014;  // em dash
+    case 0x98:
+      return 0x02DC;  // small tilde
+    case 0x99:
+      return 0x2122;  // trade mark sign
+    case 0x9A:
+      return 0x0161;  // s caron
+    case 0x9B:
+      return 0x203A;  // single right-pointing angle quotation mark
+    case 0x9C:
+      return 0x0153;  // oe ligature
+    case 0x9E:
+      return 0x017E;  // z caron
+    case 0x9F:
+      return 0x0178;  // Y diaeresis
+    default:
+      return b;  // 81, 8D, 8F, 90 and 9D are undefined
+  }
 }
 
 inline std::string reference_decode_utf16(const std::string& file, bool big_endian) {
@@ -86,7 +150,7 @@ inline std::string reference_decode_bytes(const std::string& file) {
       decoded += latin1_of(c);
       at += length;
     } else {
-      decoded += file[at++];
+      decoded += latin1_of(windows_1252_of(static_cast<unsigned char>(file[at++])));
     }
   }
   return decoded;

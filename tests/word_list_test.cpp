@@ -485,10 +485,12 @@ TEST_F(LoadWordList, AReadErrorEndsTheListWhereItHappens) {
 }
 
 // Every byte value that a word may hold, at every position of words of 1 to
-// 40 bytes, through the loader itself.
+// 40 bytes, through the loader itself: each reads as its character (0x9C as
+// oe, 0x92 as the apostrophe, which rejects its line), folded.
 TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
   std::string file;
   std::vector<std::string> expected;
+  long long lines = 0;
   for (int value = 1; value < 256; ++value) {
     const char b = static_cast<char>(value);
     if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
@@ -498,13 +500,16 @@ TEST_F(LoadWordList, FoldsEveryByteAtEveryPositionOfAWord) {
         for (std::size_t i = 1; i < length; i += 2) word[i] = 'm';
         word[at] = b;
         file += word + '\n';
+        ++lines;
+        word = reference_decode(word);
+        if (word.find_first_of(ENDS_OR_REJECTS_A_WORD) != std::string::npos) continue;
         for (char& c : word) c = folded_by_hand(c);
         expected.push_back(word);
       }
     }
   }
   const Loaded loaded = load(file);
-  EXPECT_EQ(loaded.count, static_cast<long long>(expected.size()));
+  EXPECT_EQ(loaded.count, lines);
   ASSERT_EQ(loaded.words.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(loaded.words[i], expected[i]) << "word " << i;
@@ -602,7 +607,10 @@ TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
       {"other characters are ?", "\xE2\x82\xAC\n\xF0\x9F\x98\x80x\n", 2, {"?", "?x"}},
       {"a lead byte before a line end is Latin-1", "ab\xC3\ncd\n", 2, {"ab\xC3", "cd"}},
       // 0xE2 is a circumflex, which folds to a.
-      {"a cut sequence at the end of the file", "ab\ncd\xE2\x82", 2, {"ab", "cda\x82"}},
+      {"a cut sequence at the end of the file: 0x82 is Windows-1252's low quotation mark",
+       "ab\ncd\xE2\x82",
+       2,
+       {"ab", "cda?"}},
       {"ISO 8859-1 and UTF-8 in one list",
        "p\xEA"
        "che\np\xC3\xAA"
@@ -641,6 +649,90 @@ TEST_F(LoadWordList, ReadsUtf8AndUtf16AsTheirIsoForm) {
        {std::string(4999, 'e')}},
   };
   for (const LoadCase& c : cases) expect_loads(c);
+}
+
+// Lists in ANSI (Windows-1252, Notepad's old default) read as Notepad shows
+// them: their bytes 80-9F are that code page's letters and quotes, through
+// the loader, with the rules of the list applied to what each reads as.
+TEST_F(LoadWordList, ReadsAnAnsiListAsItsUtf8FormReads) {
+  const LoadCase cases[] = {
+      {"0x9C is oe", "c\x9Cur\n", 1, {"coeur"}},
+      {"a word of oe alone reads as twice its bytes", std::string(40, '\x9C') + "\n", 1, {[] {
+         std::string oe;
+         for (int i = 0; i < 40; ++i) oe += "oe";
+         return oe;
+       }()}},
+      {"0x8C is OE, which folds", "\x8CUF\n", 1, {"oeuf"}},
+      {"0x92 rejects its line", "aujourd\x92hui\nok\n", 2, {"ok"}},
+      {"0x91 rejects its line", "\x91x\nok\n", 2, {"ok"}},
+      {"the others of 80-9F are ?", "5\x80\n\x85\x96x\n", 2, {"5?", "??x"}},
+      {"the five undefined bytes stay", "a\x81\x8D\x8F\x90\x9D\n", 1, {"a\x81\x8D\x8F\x90\x9D"}},
+      {"UTF-8 and ANSI in one list", "c\xC5\x93ur\nc\x9Cur\n", 2, {"coeur", "coeur"}},
+      {"ANSI and UTF-8 in one list",
+       "c\x9Cur\nc\xC5\x93ur\nt\xC3\xAAte\n",
+       3,
+       {"coeur", "coeur", "tete"}},
+      {"C5 9C is a sequence, S circumflex: ?", "\xC5\x9Cx\n", 1, {"?x"}},
+      {"C2 9C is U+009C, its byte", "a\xC2\x9C\n", 1, {"a\x9C"}},
+      {"0x9C after a pair is oe", "\xC3\xA9\x9C\n", 1, {"eoe"}},
+      {"UTF-16's U+009C is its byte",
+       "\xFF\xFE"
+       "a\0\x9C\0\n\0"s,
+       1,
+       {"a\x9C"}},
+      {"a stray ISO 8859-1 byte before accented lines",
+       "\xAB oui \xBB\n3\xB0\nch\xE2teau\n\xE9t\xE9\n",
+       4,
+       {"3\xB0", "chateau", "ete"}},
+      {"4998 bytes with an oe read as 4999: stored",
+       std::string(4997, 'e') + "\x9C\nok\n",
+       2,
+       {std::string(4997, 'e') + "oe", "ok"}},
+      {"4999 bytes with an oe read as 5000: counted, not stored",
+       std::string(4998, 'e') + "\x9C\nok\n",
+       2,
+       {"ok"}},
+      {"in CR LF, 4998 bytes and an oe before the CR",
+       std::string(4997, 'e') + "\x9C\r\nok\r\n",
+       2,
+       {std::string(4997, 'e') + "oe", "ok"}},
+      {"4999 letters, a CR, a mark, an LF: read as CR LF, stored",
+       std::string(4999, 'e') + "\r\xEF\xBB\xBF\nok\n",
+       2,
+       {std::string(4999, 'e'), "ok"}},
+      {"5000 letters, a CR, a mark, an LF: not stored",
+       std::string(5000, 'e') + "\r\xEF\xBB\xBF\nok\n",
+       2,
+       {"ok"}},
+  };
+  for (const LoadCase& c : cases) expect_loads(c);
+}
+
+// An oe of ANSI at every offset around the end of the first block, behind a
+// UTF-8 sequence or none, and in a list whose every line holds one, through
+// a file and through a pipe that brings it a byte at a time.
+TEST_F(LoadWordList, AnAnsiOeAtAReadsEndIsReadAsItsLine) {
+  for (const bool utf8_before : {false, true}) {
+    for (std::size_t at = READ_BLOCK_SIZE - 4; at <= READ_BLOCK_SIZE + 2; ++at) {
+      std::string file(at, 'a');
+      for (std::size_t i = 7; i < file.size(); i += 8) file[i] = '\n';
+      if (utf8_before) file.replace(100, 2, "\xC3\xA9");
+      file +=
+          "\x9C"
+          "b\n\x9C\nok\n";
+      ASSERT_NO_FATAL_FAILURE(expect_read_line_by_line(
+          file, "0x9C at " + std::to_string(at) + (utf8_before ? ", UTF-8 before" : "")));
+    }
+  }
+  const std::string file = "c\x9Cur\nman\x9Cuvre\n\x9C\n\x8Cil\nd\x92un\nok\n";
+  std::vector<std::string> bytes;
+  for (const char b : file) bytes.emplace_back(1, b);
+  const ReferenceList expected = reference_load(file);
+  word_list.clear();
+  const Loaded loaded = load_read_by_read(bytes);
+  EXPECT_EQ(loaded.count, expected.count);
+  EXPECT_EQ(loaded.words, expected.words);
+  EXPECT_EQ(expected.words, (std::vector<std::string>{"coeur", "manoeuvre", "oe", "oeil", "ok"}));
 }
 
 // A list in UTF-16 gets room for half its size, what French words take once

@@ -260,6 +260,25 @@ const Utf8SearchCase UTF8_SEARCH_CASES[] = {
     {"ASCII words amid them are found as they are", "chat\n\xC3\xA9t\xC3\xA9\n", "tahc", "chat\n"},
     {"a word found twice, decoded, is listed once", "\xC3\xA9t\xC3\xA9\nETE\n\xC3\xA9t\xC3\xA9\n",
      "eet", "ete\n"},
+    // Lists in ANSI (Windows-1252), whose bytes 80-9F are letters and quotes.
+    {"an ANSI oe is two letters", "c\x9Cur\n", "coeur", "coeur\n"},
+    {"which both must be among the letters", "c\x9Cur\n", "ceur", "pas de mots...\n"},
+    {"a typed 0x9C matches nothing", "c\x9Cur\n", "c\x9Cur", "pas de mots...\n"},
+    {"an ANSI OE folds to oe", "\x8Cuvre\n", "oeuvre", "oeuvre\n"},
+    {"an ANSI apostrophe drops its line", "aujourd\x92hui\nhui\n", "aujourdhui", "hui\n"},
+    {"an ANSI euro sign is ?", "5\x80\n", "5?", "5?\n"},
+    {"an undefined byte stays itself", "a\x81\n", "a\x81", "a\x81\n"},
+    {"UTF-8 and ANSI oe are one word", "c\xC5\x93ur\nc\x9Cur\n", "coeur", "coeur\n"},
+    {"a word that reads as twice its bytes", "\x9C\x9C\x9C\n", "oooeee", "oeoeoe\n"},
+    {"a long one", std::string(20, '\x9C') + "\n", std::string(20, 'o') + std::string(20, 'e'),
+     [] {
+       std::string oe;
+       for (int i = 0; i < 20; ++i) oe += "oe";
+       return oe + "\n";
+     }()},
+    {"C5 9C is S circumflex, which is ?", "\xC5\x9C\n", "?", "?\n"},
+    {"a stray ISO 8859-1 quotation mark before accented words", "\xAB\n\xE9t\xE9\nt\xEAte\n",
+     "eett", "tete\nete\n"},
 };
 
 TEST_F(Search, FindsUtf8WordsAsTheyDecode) {
@@ -267,6 +286,23 @@ TEST_F(Search, FindsUtf8WordsAsTheyDecode) {
     reset();
     ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
     EXPECT_EQ(search_listing(c.letters), c.listing) << c.why;
+  }
+}
+
+// A character of three bytes that reads as one letter, its lead the last
+// byte of the first read: the loader, which has not seen what follows the
+// lead, must still count the word's bytes past twice its letters, or the
+// search's bound would leave it out.
+TEST_F(Search, ALongCharacterWhoseLeadEndsARead) {
+  for (std::size_t lead_at = READ_BLOCK_SIZE - 2; lead_at <= READ_BLOCK_SIZE; ++lead_at) {
+    std::string file = "\xC3\xA9\n";
+    while (file.size() < lead_at) file += "abcdefg\n";
+    file.resize(lead_at);
+    file.back() = '\n';
+    file += "\xE2\xA0\xA0\nok\n";  // U+2820, which reads as ?
+    reset();
+    ASSERT_EQ(load_list(file), reference_load(file).count);
+    EXPECT_EQ(search_listing("?"), "?\n") << "the lead at " << lead_at;
   }
 }
 
@@ -313,7 +349,9 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
   for (const int bytes_per_high_nibble : {1, 2}) {
     std::string letters = "q";
     for (int high = bytes_per_high_nibble == 1 ? 6 : 0; high < 16; ++high) {
-      const int low = high == 0 ? 1 : high;  // 0x00 ends the letters
+      // 0x00 ends the letters; 0x81 and 0x90, undefined in Windows-1252,
+      // read as themselves, as 0x88 and 0x99 would not.
+      const int low = high == 0 || high == 8 ? 1 : high == 9 ? 0 : high;
       letters += static_cast<char>(high * 16 + low);
       if (bytes_per_high_nibble == 2) letters += static_cast<char>(high * 16 + (low + 5) % 16);
     }

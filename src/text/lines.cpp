@@ -10,13 +10,17 @@ namespace text {
 
 std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextForm form) {
   if (state.line_start == end) return end;
+  const bool decoded = form == TextForm::ISO_8859_1;
   if (state.special || may_read_too_long(end - state.line_start)) {
+    // Text read byte by byte reads alike as Windows-1252 and as raw UTF-8
+    // where it holds no sequence.
     const Settled settled =
-        form == TextForm::RAW_UTF8
-            ? settle_line<TextForm::RAW_UTF8>(text, state.line_start, end, false)
-            : settle_line<TextForm::ISO_8859_1>(text, state.line_start, end, false);
+        decoded ? settle_line<TextForm::ISO_8859_1>(text, state.line_start, end, false)
+                : settle_line<TextForm::RAW_UTF8>(text, state.line_start, end, false);
     if (!settled.reads_as_something) return end;  // byte order marks alone: no line
     state.utf8_excess = std::max(state.utf8_excess, settled.excess);
+    state.sequence_seen = state.sequence_seen || settled.holds_sequence;
+    state.windows_1252_seen = state.windows_1252_seen || settled.holds_1252;
   }
   ++state.count;
   return end + 1;  // the LF that the text has behind its end

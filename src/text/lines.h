@@ -31,12 +31,17 @@ struct LineState {
   // way kept exceed utf8::RAW_BYTES_PER_LETTER times what it reads as (see
   // settle_line in rules/settle.h).
   std::size_t utf8_excess = 0;
+  // A line of text read byte by byte held a well-formed UTF-8 sequence; one
+  // held a byte 80-9F outside a sequence, a character of Windows-1252.
+  bool sequence_seen = false;
+  bool windows_1252_seen = false;
 };
 
 // Where count_lines stopped before the end of what it was given, if it did:
-// at the first 0x1A, which ends the text, or, watching for them, at the first
-// byte 80-BF, before which every byte is counted.
-enum class Stop : unsigned char { NOWHERE, END_OF_TEXT, CONTINUATION };
+// at the first 0x1A, which ends the text, or, watching for bytes 80-BF, past
+// the first line that holds a UTF-8 sequence, before which every byte is
+// counted.
+enum class Stop : unsigned char { NOWHERE, END_OF_TEXT, SEQUENCE };
 struct Counted {
   Stop stop = Stop::NOWHERE;
   std::size_t at = 0;
@@ -44,8 +49,9 @@ struct Counted {
 
 // Counts the lines that end in [from, to) of `text` (the bytes past `to`, up
 // to STRIDE, are read) and leaves each one's word ended by LFs as the rules
-// say, up to where it stops. In UTF-8 text (watching for leads from E0), the
-// rules apply to each line as it decodes, and its word stays as it stands.
+// say, up to where it stops. In text read byte by byte (every watch but
+// NOTHING), the rules apply to each line as it reads, and its word stays as
+// it stands.
 using CountLines = Counted (*)(char* text, std::size_t from, std::size_t to, LineState& state,
                                Watch watch);
 

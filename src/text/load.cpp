@@ -1,17 +1,17 @@
 // Implementation details: the encoding is decided once, from the list's
 // first two bytes. A list in UTF-16 is decoded as it comes, then counted.
-// Any other list is never decoded here: it is counted as it is, watching
-// for a byte 80-BF, and while there is none it holds no UTF-8 sequence and
-// reads as its bytes. From the first such byte on, the list is taken to
-// hold UTF-8 sequences, which stay as they stand in the text: every byte
-// that makes or ends a line, or rejects it, is ASCII and never inside a
-// sequence, so the lines are where the decoded list has them, and only a
-// line with a byte from utf8::LOWEST_LINE_CHANGING_BYTE on (a typographic
-// apostrophe, which rejects it; a byte order mark, which takes no room) or
-// one too long as it stands may read otherwise: those go the slow way,
-// which applies the rules to what they read as. The line where the first
-// byte 80-BF stands goes that way too, since its bytes before it were
-// counted without that watch. The search decodes the words that it tests.
+// Any other list is never decoded here: it is counted as it stands. Every
+// byte that makes or ends a line, or rejects it, is ASCII and never inside a
+// UTF-8 sequence, so the lines are where the list as it reads has them, and
+// only a line that holds a byte that may read otherwise goes the slow way,
+// which applies the rules to what it reads as. While the list has shown no
+// UTF-8 sequence, that is any byte 80-BF (a character of Windows-1252, or a
+// sequence's second byte); from the first line that holds a sequence on,
+// the list is raw UTF-8, whose pairs never change a line: then only a byte
+// 80-9F (of Windows-1252, or of a sequence), or a lead of a longer sequence
+// (a typographic apostrophe, which rejects the line; a byte order mark,
+// which takes no room in it), or a line too long as it stands, goes that
+// way. The search decodes the words that it tests.
 #include "text/load.h"
 
 #include <cstring>
@@ -24,8 +24,15 @@ void fill_slack(char* text, std::size_t end) { std::memset(text + end, '\n', TEX
 
 // What the kernels watch for, by what the text is.
 Watch watch_of(const Load& load) {
-  if (load.encoding != Encoding::BYTES) return Watch::NOTHING;  // decoded as it comes
-  return load.form == TextForm::RAW_UTF8 ? Watch::LEADS_FROM_E0 : Watch::CONTINUATIONS;
+  switch (load.form) {
+    case TextForm::ISO_8859_1:
+      return Watch::NOTHING;  // decoded as it comes
+    case TextForm::WINDOWS_1252:
+      return Watch::CONTINUATIONS;
+    case TextForm::RAW_UTF8:
+      break;
+  }
+  return Watch::LINE_CHANGERS;
 }
 
 // Decodes [from, to) of a UTF-16 list and counts its lines; the raw bytes of
@@ -41,9 +48,8 @@ Counted decode_and_count(char* text, std::size_t to, bool at_end, Load& load,
 // Counts [counted, to) of a list read byte by byte, as it is.
 Counted count_bytes(char* text, std::size_t to, Load& load, const Implementation& implementation) {
   Counted counted = implementation.count_lines(text, load.counted, to, load.lines, watch_of(load));
-  if (counted.stop == Stop::CONTINUATION) {
+  if (counted.stop == Stop::SEQUENCE) {
     load.form = TextForm::RAW_UTF8;
-    load.lines.special = true;
     counted = implementation.count_lines(text, counted.at, to, load.lines, watch_of(load));
   }
   load.counted = to;
@@ -57,6 +63,7 @@ bool decide(const char* text, std::size_t end, bool whole, Load& load) {
   const auto* start = reinterpret_cast<const unsigned char*>(text + load.counted);
   load.encoding = encoding_of(start, end - load.counted, whole);
   if (load.encoding == Encoding::UNDECIDED) return false;
+  if (load.encoding == Encoding::BYTES) load.form = TextForm::WINDOWS_1252;
   load.decoder.big_endian = load.encoding == Encoding::UTF16_BE;
   return true;
 }
@@ -104,6 +111,11 @@ std::size_t end_load(char* text, Load& load, const Implementation& implementatio
   }
   fill_slack(text, load.counted);  // the LF of a last line that has none
   const std::size_t size = end_last_line(text, load.counted, load.lines, load.form);
+  if (load.lines.sequence_seen) {
+    load.form = TextForm::RAW_UTF8;
+  } else if (!load.lines.windows_1252_seen) {
+    load.form = TextForm::ISO_8859_1;  // no byte of it reads otherwise
+  }
   fill_slack(text, size);
   return size;
 }

@@ -21,8 +21,10 @@ struct Load {
   // Decided once, from the list's first bytes.
   Encoding encoding = Encoding::UNDECIDED;
   utf16::Decoder decoder;  // for a list in UTF-16
-  // What the text holds: raw UTF-8 from the first byte 80-BF of a list read
-  // byte by byte on (a list decoded from UTF-16 stays ISO 8859-1).
+  // What the text holds: a list decoded from UTF-16 is ISO 8859-1, and one
+  // read byte by byte Windows-1252 until its first line that holds a UTF-8
+  // sequence, raw UTF-8 from there on; at the end, a list read byte by byte
+  // none of whose bytes reads otherwise (no byte 80-9F) is ISO 8859-1.
   TextForm form = TextForm::ISO_8859_1;
   std::size_t counted = 0;  // the text is counted up to here
   std::size_t pending = 0;  // then raw bytes that wait for the next read

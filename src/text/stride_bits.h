@@ -17,13 +17,16 @@ inline constexpr std::size_t STRIDE = 64;
 enum class Watch : unsigned char {
   // Nothing: decoded text, whose bytes are what they read as.
   NOTHING,
-  // Bytes 80-BF, where counting stops: text read byte by byte that has shown
-  // none so far, and so holds no UTF-8 sequence.
+  // Bytes 80-BF, which send their line the slow way: text read byte by byte
+  // that holds no UTF-8 sequence so far, where one of them may be a
+  // character of Windows-1252 or begin to show that the text holds
+  // sequences, and counting stops past the line that shows it.
   CONTINUATIONS,
-  // Bytes from E0 on, which send their line the slow way: raw UTF-8 text,
-  // where only a character led by one of them may change what a line makes
-  // (utf8::LOWEST_LINE_CHANGING_BYTE).
-  LEADS_FROM_E0,
+  // Bytes 80-9F, and bytes from E0 on followed by one 80-BF, which send their
+  // line the slow way: raw UTF-8 text, where only a character of
+  // Windows-1252 or a sequence of three bytes or four may change what a line
+  // makes (utf8::STRAYS_READ_AS_THEMSELVES_FROM, utf8::LONG_LEADS_FROM).
+  LINE_CHANGERS,
 };
 
 // Two strides of the list as it is read.

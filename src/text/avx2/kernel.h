@@ -24,9 +24,11 @@ struct Avx2Kernel {
   // four loads shows a pair of strides that holds nothing else up to it. In
   // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, told by the bytes one further on, so that a CR that no LF
-  // follows makes the pair not plain. A byte watched for makes the pair not plain: bytes 80-BF are,
-  // as signed bytes, those below C0, which one signed minimum shows; bytes
-  // from E0 on one unsigned maximum.
+  // follows makes the pair not plain. A byte watched for makes the pair not
+  // plain: bytes 80-BF are, as signed bytes, those below C0, and bytes 80-9F
+  // those below A0, which one signed minimum shows; in raw text, any byte
+  // from E0 on, which one unsigned maximum shows, makes it not plain too,
+  // and the exact look then tells those that a byte 80-BF follows.
   template <bool CR_LF, Watch WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
@@ -44,14 +46,20 @@ struct Avx2Kernel {
       }
       least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
       if constexpr (WATCH == Watch::CONTINUATIONS) least_signed = _mm256_min_epi8(least_signed, x);
-      if constexpr (WATCH == Watch::LEADS_FROM_E0) most = _mm256_max_epu8(most, x);
+      if constexpr (WATCH == Watch::LINE_CHANGERS) {
+        least_signed = _mm256_min_epi8(least_signed, x);
+        most = _mm256_max_epu8(most, x);
+      }
     }
     const __m256i limit = avx2::bytes(byte_rules::HIGHEST_SPECIAL);
     __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);
     if constexpr (WATCH == Watch::CONTINUATIONS) {
       low = _mm256_or_si256(low, avx2::continuations(least_signed));
     }
-    if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm256_or_si256(low, avx2::from_e0(most));
+    if constexpr (WATCH == Watch::LINE_CHANGERS) {
+      low = _mm256_or_si256(
+          low, _mm256_or_si256(avx2::from_80_to_9f(least_signed), avx2::from_e0(most)));
+    }
     const std::uint64_t first = avx2::mask(ends[0], ends[1]);
     const std::uint64_t second = avx2::mask(ends[2], ends[3]);
     return {first, second, std::popcount(first) + std::popcount(second),
@@ -63,8 +71,11 @@ struct Avx2Kernel {
     return avx2::mask(avx2::continuations(avx2::load(p)), avx2::continuations(avx2::load(p + 32)));
   }
 
-  [[MOTS_AVX2_TARGET]] static std::uint64_t leads_from_e0(const char* p) {
-    return avx2::mask(avx2::from_e0(avx2::load(p)), avx2::from_e0(avx2::load(p + 32)));
+  // The bytes 80-9F of the stride at p, and those from E0 on that a byte
+  // 80-BF follows, reading one byte past it.
+  [[MOTS_AVX2_TARGET]] static std::uint64_t line_changers(const char* p) {
+    return avx2::mask(avx2::line_changers(avx2::load(p), avx2::load(p + 1)),
+                      avx2::line_changers(avx2::load(p + 32), avx2::load(p + 33)));
   }
 
   [[MOTS_AVX2_TARGET]] static std::uint64_t carriage_returns(const char* p) {

@@ -48,4 +48,17 @@ namespace text::avx2 {
   return _mm256_cmpeq_epi8(_mm256_max_epu8(x, bytes(0xE0)), x);
 }
 
+// The bytes 80-9F of x, all ones: as signed bytes, those below A0. Over many
+// registers, their signed minimum holds one when any does.
+[[MOTS_AVX2_TARGET]] inline __m256i from_80_to_9f(__m256i x) {
+  return _mm256_cmpgt_epi8(bytes(0xA0), x);
+}
+
+// Of the raw text whose bytes are x, and behind each one those of `next`
+// (x loaded one byte further on), the bytes 80-9F and each byte from E0 on
+// that a byte 80-BF follows.
+[[MOTS_AVX2_TARGET]] inline __m256i line_changers(__m256i x, __m256i next) {
+  return _mm256_or_si256(from_80_to_9f(x), _mm256_and_si256(from_e0(x), continuations(next)));
+}
+
 }  // namespace text::avx2

@@ -5,8 +5,9 @@
 // big-endian) throughout, decoded as it comes into the ISO 8859-1 bytes
 // that it reads as (utf16.h). Any other list is read byte by byte and kept
 // as it stands: each well-formed UTF-8 sequence in it reads as its
-// character and every other byte as itself (utf8.h), so that an ISO 8859-1
-// list reads byte for byte. What a character reads as is in reads_as.h.
+// character and every other byte as its character in Windows-1252 (utf8.h,
+// reads_as.h), so that an ISO 8859-1 list reads byte for byte and an ANSI
+// list as Notepad shows it.
 #pragma once
 
 #include <cstddef>
@@ -33,11 +34,14 @@ constexpr Encoding encoding_of(const unsigned char* start, std::size_t available
 
 // What the loader's text holds, which says how its words read.
 enum class TextForm : unsigned char {
-  // Each byte is what it reads as: a list decoded from UTF-16, or one read
-  // byte by byte that holds no byte 80-BF and so no UTF-8 sequence.
+  // Each byte is what it reads as: a list decoded from UTF-16.
   ISO_8859_1,
-  // A list read byte by byte that holds bytes 80-BF: its UTF-8 sequences
-  // stand in it as they were read, and each use of a word decodes it.
+  // A list read byte by byte that holds no well-formed UTF-8 sequence:
+  // each byte is a character, bytes 80-9F those of Windows-1252, which a
+  // use of a word that holds one decodes (reads_as.h).
+  WINDOWS_1252,
+  // A list read byte by byte that holds UTF-8 sequences: they stand in it as
+  // they were read, and each use of a word decodes it.
   RAW_UTF8,
 };
 

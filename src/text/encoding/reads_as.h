@@ -5,7 +5,9 @@
 // apostrophes as the apostrophe, which rejects the line, the byte order
 // mark as nothing); every other one reads as '?'. A byte of a list read byte
 // by byte that stands in no UTF-8 sequence is the character of that byte in
-// ISO 8859-1.
+// Windows-1252 (Notepad's "ANSI"): its bytes 80-9F, control bytes in ISO
+// 8859-1 that real text never holds, are its letters and quotes (0x9C œ,
+// 0x92 ’); every other byte is the same in ISO 8859-1.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +52,19 @@ constexpr std::size_t read_length(char32_t c) {
   return put_character(out, c);
 }
 
+// Windows-1252's characters for bytes 80-9F; the five that it leaves
+// undefined (81, 8D, 8F, 90, 9D) stand for themselves.
+inline constexpr char32_t WINDOWS_1252_80_TO_9F[32] = {
+    0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,    // 88-8F
+    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178,   // 98-9F
+};
+
 // The character of a byte that stands in no UTF-8 sequence.
-constexpr char32_t character_of_byte(unsigned char b) { return b; }
+constexpr char32_t character_of_byte(unsigned char b) {
+  return b >= 0x80 && b < 0xA0 ? WINDOWS_1252_80_TO_9F[b - 0x80] : b;
+}
 
 constexpr bool no_character_reads_longer_than_said() {
   for (const Reading& reading : READINGS_BEYOND_U00FF) {

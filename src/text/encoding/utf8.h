@@ -86,26 +86,31 @@ constexpr Step step_at(const unsigned char* s, std::size_t available) {
   return {rule.length, c};
 }
 
-// Writes at `out` (room for `length` bytes) what the raw bytes [word, word +
-// length) read as, character by character. Returns how many bytes: never
-// more than `length` (LETTERS_PER_RAW_BYTE).
+// Writes at `out` (room for LETTERS_PER_RAW_BYTE * `length` bytes) what the
+// raw bytes [word, word + length) read as, character by character. Returns
+// how many bytes.
 std::size_t decode_word(const char* word, std::size_t length, char* out);
 
 // The facts that the rooms above rely on.
 //
-// No character reads as more bytes than it has raw bytes, so that a line
-// never reads longer than it stands, and a word decodes in its own room.
-inline constexpr std::size_t LETTERS_PER_RAW_BYTE = 1;
-// Where the lead bytes start whose characters may change what a line makes
-// (a typographic apostrophe rejects it, a byte order mark takes no room in
-// it): the characters that bytes below lead, and those bytes alone, read
-// as bytes that end, reject or separate nothing (the check is beside the
-// line rules, in rules/entry.h). The loader sends a line of raw text the
-// slow way only for a byte from here on.
-inline constexpr unsigned char LOWEST_LINE_CHANGING_BYTE = 0xE0;
-// On a line with no byte from LOWEST_LINE_CHANGING_BYTE on, a word's raw
-// bytes are at most this many for each byte that it reads as; the loader
-// keeps the most by which a word of any other line exceeds it.
+// No character reads as more bytes than this many for each raw byte that it
+// takes (Windows-1252's 0x9C, one byte, reads as "oe"): a line of raw bytes
+// reads at most this much longer, and a word decodes in this much room.
+inline constexpr std::size_t LETTERS_PER_RAW_BYTE = 2;
+// From here on a byte that stands in no sequence reads as itself: only the
+// bytes 80-9F below it are Windows-1252's own, which may change what a line
+// makes (0x92 ’ rejects it, 0x9C reads as two letters).
+inline constexpr unsigned char STRAYS_READ_AS_THEMSELVES_FROM = 0xA0;
+// From here on the leads of sequences of three bytes or four: their
+// characters may change what a line makes (a typographic apostrophe rejects
+// it, a byte order mark takes no room in it), while a pair's never does
+// (the check is beside the line rules, in rules/entry.h). So a line of raw
+// text goes the slow way only for a byte 80-9F, or a byte from here on
+// followed by one 80-BF.
+inline constexpr unsigned char LONG_LEADS_FROM = 0xE0;
+// On a line with neither, a word's raw bytes are at most this many for each
+// byte that it reads as; the loader keeps the most by which a word of any
+// other line exceeds it.
 inline constexpr std::size_t RAW_BYTES_PER_LETTER = 2;
 
 // The raw bytes of `c` in UTF-8.
@@ -113,7 +118,7 @@ constexpr std::size_t raw_length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-constexpr bool no_character_reads_longer_than_it_stands() {
+constexpr bool no_character_reads_longer_than_said() {
   for (const Reading& reading : READINGS_BEYOND_U00FF) {
     if (read_length(reading.character) > LETTERS_PER_RAW_BYTE * raw_length(reading.character)) {
       return false;
@@ -127,22 +132,31 @@ constexpr bool no_character_reads_longer_than_it_stands() {
   // Every other character reads as one byte, from one raw byte or more.
   return read_length(0x100) <= LETTERS_PER_RAW_BYTE * raw_length(0x100);
 }
-static_assert(no_character_reads_longer_than_it_stands());
+static_assert(no_character_reads_longer_than_said());
 
-// The characters that bytes below LOWEST_LINE_CHANGING_BYTE lead, and such
-// bytes alone, each read as at least one byte for RAW_BYTES_PER_LETTER raw.
-constexpr bool low_leads_keep_the_raw_bytes_per_letter() {
+constexpr bool strays_from_a0_read_as_themselves() {
+  for (int b = STRAYS_READ_AS_THEMSELVES_FROM; b < 0x100; ++b) {
+    if (character_of_byte(static_cast<unsigned char>(b)) != static_cast<char32_t>(b)) return false;
+  }
+  for (int b = 0; b < 0x80; ++b) {
+    if (character_of_byte(static_cast<unsigned char>(b)) != static_cast<char32_t>(b)) return false;
+  }
+  return true;
+}
+static_assert(strays_from_a0_read_as_themselves());
+
+// The leads below LONG_LEADS_FROM lead pairs only, whose characters, like
+// the bytes that read as themselves, read as a byte at least for
+// RAW_BYTES_PER_LETTER raw.
+constexpr bool short_leads_keep_the_raw_bytes_per_letter() {
   for (const LeadRange& range : WELL_FORMED) {
-    if (range.first_low < LOWEST_LINE_CHANGING_BYTE && range.length != 2) return false;
+    if ((range.first_low < LONG_LEADS_FROM) != (range.length == 2)) return false;
   }
   for (char32_t c = 0x80; c < 0x800; ++c) {
     if (raw_length(c) > RAW_BYTES_PER_LETTER * read_length(c)) return false;
   }
-  for (int b = 0x80; b < LOWEST_LINE_CHANGING_BYTE; ++b) {
-    if (read_length(character_of_byte(static_cast<unsigned char>(b))) == 0) return false;
-  }
   return true;
 }
-static_assert(low_leads_keep_the_raw_bytes_per_letter());
+static_assert(short_leads_keep_the_raw_bytes_per_letter());
 
 }  // namespace text::utf8

@@ -23,13 +23,21 @@
 
 namespace text::generic {
 
+// What the text that each watch counts holds.
+template <Watch WATCH>
+inline constexpr TextForm FORM_WATCHED = WATCH == Watch::NOTHING         ? TextForm::ISO_8859_1
+                                         : WATCH == Watch::CONTINUATIONS ? TextForm::WINDOWS_1252
+                                                                         : TextForm::RAW_UTF8;
+
 // Whether the line that runs into the stride at `at` may end too long in it.
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
   return may_read_too_long(at + STRIDE - state.line_start);
 }
 
-// The kernels watch raw UTF-8 text for the bytes from E0 on.
-static_assert(utf8::LOWEST_LINE_CHANGING_BYTE == 0xE0, "the kernels' watch for leads from E0");
+// The kernels' watch over raw text: bytes 80-9F, and bytes from E0 on
+// followed by one 80-BF.
+static_assert(utf8::STRAYS_READ_AS_THEMSELVES_FROM == 0xA0 && utf8::LONG_LEADS_FROM == 0xE0,
+              "the kernels' watch for the bytes that may change a line of raw text");
 
 // The bytes of the slow way in the stride at `at` whose LFs are `ends`, but
 // for the CR of each CR LF, which ends its line as the LF does. Only the
@@ -46,11 +54,11 @@ template <typename Kernel>
          within;
 }
 
-// The bytes watched for in the stride at p.
+// The bytes watched for in the stride at p, which reads one byte past it.
 template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* p) {
   if constexpr (WATCH == Watch::CONTINUATIONS) return Kernel::continuations(p);
-  if constexpr (WATCH == Watch::LEADS_FROM_E0) return Kernel::leads_from_e0(p);
+  if constexpr (WATCH == Watch::LINE_CHANGERS) return Kernel::line_changers(p);
   return 0;
 }
 
@@ -102,36 +110,55 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   return at;
 }
 
+// The bytes watched for in the stride at `at`, of those before `to`. The
+// byte after the last one before `to` is not read yet: a byte from E0 on
+// there counts as followed by one 80-BF.
+template <typename Kernel, Watch WATCH>
+[[gnu::always_inline]] inline std::uint64_t watched_before(const char* text, std::size_t at,
+                                                           std::size_t to) {
+  std::uint64_t watched = watched_bytes<Kernel, WATCH>(text + at) & bits_within(to - at);
+  if constexpr (WATCH == Watch::LINE_CHANGERS) {
+    if (to - at <= STRIDE && static_cast<unsigned char>(text[to - 1]) >= utf8::LONG_LEADS_FROM) {
+      watched |= std::uint64_t{1} << (to - 1 - at);
+    }
+  }
+  return watched;
+}
+
 // The stride at `at`, event by event: its LFs, the bytes that make its lines
-// special, a 0x1A and the bytes watched for: a byte 80-BF, where it stops, or
-// a lead from E0 on, which makes its line special. Each line end tells
-// whether the list's lines end in CR LF.
+// special, a 0x1A and the bytes watched for, which make their line special.
+// Watching for bytes 80-BF, it stops past a line that holds a UTF-8
+// sequence, from where the text is raw UTF-8. Each line end tells whether
+// the list's lines end in CR LF.
 template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline Counted count_stride_slowly(char* text, std::size_t at,
                                                           std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
   const std::uint64_t ends = Kernel::line_ends(text + at) & within;
-  const std::uint64_t watched = watched_bytes<Kernel, WATCH>(text + at) & within;
+  const std::uint64_t watched = watched_before<Kernel, WATCH>(text, at, to);
   for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends) | watched;
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
+      bool sequence = false;
       if (state.special || may_read_too_long(where - state.line_start)) {
-        constexpr TextForm FORM =
-            WATCH == Watch::LEADS_FROM_E0 ? TextForm::RAW_UTF8 : TextForm::ISO_8859_1;
-        const Settled settled = settle_line<FORM>(text, state.line_start, where, true);
+        const Settled settled =
+            settle_line<FORM_WATCHED<WATCH>>(text, state.line_start, where, true);
         state.utf8_excess = std::max(state.utf8_excess, settled.excess);
+        state.windows_1252_seen = state.windows_1252_seen || settled.holds_1252;
+        sequence = settled.holds_sequence;
       }
       ++state.count;
       state.cr_lf = where != state.line_start && text[where - 1] == '\r';
       state.line_start = where + 1;
       state.special = false;
+      if (WATCH == Watch::CONTINUATIONS && sequence) {
+        state.sequence_seen = true;
+        return {Stop::SEQUENCE, where + 1};
+      }
     } else if (byte == byte_rules::END_OF_TEXT) {
       return {Stop::END_OF_TEXT, where};
-    } else if (byte >= 0x80 && WATCH == Watch::CONTINUATIONS) {
-      // no byte of the slow way is from 0x80 on (no_special_byte_from_0x80)
-      return {Stop::CONTINUATION, where};
     } else {
       state.special = true;
     }
@@ -158,8 +185,8 @@ template <typename Kernel>
   switch (watch) {
     case Watch::CONTINUATIONS:
       return count_lines<Kernel, Watch::CONTINUATIONS>(text, from, to, state);
-    case Watch::LEADS_FROM_E0:
-      return count_lines<Kernel, Watch::LEADS_FROM_E0>(text, from, to, state);
+    case Watch::LINE_CHANGERS:
+      return count_lines<Kernel, Watch::LINE_CHANGERS>(text, from, to, state);
     default:
       return count_lines<Kernel, Watch::NOTHING>(text, from, to, state);
   }

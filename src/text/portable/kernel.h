@@ -29,7 +29,9 @@ struct PortableKernel {
 
   // In a list whose lines end in CR LF, the CR of each CR LF passes, told by
   // the bytes one further on, so that a CR that no LF follows makes the pair
-  // not plain. A byte watched for makes it not plain.
+  // not plain. A byte watched for makes it not plain; in raw text, any byte
+  // from E0 on too, and the exact look then tells those that a byte 80-BF
+  // follows.
   template <bool CR_LF, Watch WATCH>
   static PairLineEnds scan_pair(const char* p) {
     std::uint64_t low = 0;
@@ -39,7 +41,9 @@ struct PortableKernel {
           CR_LF ? swar::equal(word, '\r') & swar::equal(swar::load(p + i + 1), '\n') : 0;
       low |= low_bytes(word) & ~cr_lf;
       if constexpr (WATCH == Watch::CONTINUATIONS) low |= swar::continuations(word);
-      if constexpr (WATCH == Watch::LEADS_FROM_E0) low |= swar::from_e0(word);
+      if constexpr (WATCH == Watch::LINE_CHANGERS) {
+        low |= swar::from_80_to_9f(word) | swar::from_e0(word);
+      }
     }
     const std::uint64_t first = line_ends(p);
     const std::uint64_t second = line_ends(p + STRIDE);
@@ -54,11 +58,11 @@ struct PortableKernel {
     return found;
   }
 
-  static std::uint64_t leads_from_e0(const char* p) {
+  // Reads one byte past the stride.
+  static std::uint64_t line_changers(const char* p) {
     std::uint64_t found = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) {
-      found |= swar::gather(swar::from_e0(swar::load(p + i))) << i;
-    }
+    for (std::size_t i = 0; i < STRIDE; i += 8)
+      found |= swar::gather(swar::line_changers(p + i)) << i;
     return found;
   }
 

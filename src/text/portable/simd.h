@@ -39,6 +39,18 @@ inline std::uint64_t continuations(std::uint64_t word) { return word & ~(word <<
 // Each byte from E0 on: its three high bits set.
 inline std::uint64_t from_e0(std::uint64_t word) { return word & (word << 1) & (word << 2) & HIGH; }
 
+// Each byte 80-9F: bit 7 set, bits 6 and 5 clear.
+inline std::uint64_t from_80_to_9f(std::uint64_t word) {
+  return word & ~(word << 1) & ~(word << 2) & HIGH;
+}
+
+// Of the raw text at p, each byte 80-9F, and each from E0 on that a byte
+// 80-BF follows: the bytes that may change what a line reads as.
+inline std::uint64_t line_changers(const char* p) {
+  const std::uint64_t word = load(p);
+  return from_80_to_9f(word) | (from_e0(word) & continuations(load(p + 1)));
+}
+
 // The high bits of the eight bytes as eight bits, the first byte's lowest.
 inline std::uint64_t gather(std::uint64_t high_bits) {
   return ((high_bits >> 7) * 0x0102040810204080) >> 56;

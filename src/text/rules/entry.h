@@ -26,21 +26,26 @@ inline constexpr std::size_t MAX_LINE_LENGTH = LINE_BUFFER_SIZE - 1;
 constexpr bool reads_too_long(std::size_t length, bool cr_lf) {
   return length - (cr_lf ? 1 : 0) > MAX_LINE_LENGTH;
 }
-// Whether a line of `raw` bytes, as it stands, may read too long: only such
-// a line needs to be read to tell.
-constexpr bool may_read_too_long(std::size_t raw) {
-  return raw * utf8::LETTERS_PER_RAW_BYTE > MAX_LINE_LENGTH;
-}
+// Whether a line of `raw` bytes that the loader's watch passes, as it
+// stands, may read too long: only such a line needs to be read to tell. A
+// line that may read longer than it stands (0x9C) is watched for and read
+// whatever its length.
+constexpr bool may_read_too_long(std::size_t raw) { return raw > MAX_LINE_LENGTH; }
 
 // What an entry makes, told in its own bytes as they stand.
 struct EntryReading {
   bool rejected = false;         // a rejecting byte, as read, before the first NUL
+  bool holds_sequence = false;   // a well-formed UTF-8 sequence, in raw text
+  bool holds_1252 = false;       // a byte 80-9F outside a sequence, in raw text
+  bool ends_in_cr = false;       // the last byte that it reads as is a CR
   std::size_t word_length = 0;   // the word's bytes: those before the first NUL, CR or LF
   std::size_t word_letters = 0;  // what they read as
   std::size_t letters = 0;       // what the whole entry reads as
 };
 
-// Reads the entry [entry, entry + length) of text of `FORM`: a blank,
+// Reads the entry [entry, entry + length) of text of `FORM` (raw text, its
+// sequences and its bytes 80-9F of Windows-1252 read as they read, whether
+// the text holds sequences or not, since without any both read alike): a blank,
 // apostrophe, period or exclamation mark, as read, anywhere before the
 // first NUL rejects it, also behind a CR; its word is what comes before the
 // first NUL, CR or LF. In raw UTF-8 each character is read as it reads: no
@@ -63,13 +68,17 @@ constexpr EntryReading read_entry(const char* entry, std::size_t length) {
     past_nul = past_nul || byte == 0;
     char as_read[MOST_READ_PER_CHARACTER] = {static_cast<char>(byte)};
     std::size_t count = 1;
-    if (FORM == TextForm::RAW_UTF8 && byte >= 0x80) {
+    if (FORM != TextForm::ISO_8859_1 && byte >= 0x80) {
       const utf8::Step step = utf8::step_at(bytes + i, length - i);
       count = put_character(as_read, step.character);
+      read.holds_sequence = read.holds_sequence || step.raw > 1;
+      read.holds_1252 =
+          read.holds_1252 || (step.raw == 1 && byte < utf8::STRAYS_READ_AS_THEMSELVES_FROM);
       i += step.raw;
     } else {
       ++i;
     }
+    if (count != 0) read.ends_in_cr = as_read[count - 1] == '\r';
     for (std::size_t k = 0; k < count; ++k) {
       read.rejected =
           read.rejected ||
@@ -93,27 +102,29 @@ inline int find_word(const char* entry, std::size_t length, std::size_t& word_le
   return 0;
 }
 
-// The characters that bytes below utf8::LOWEST_LINE_CHANGING_BYTE lead, and
-// those bytes alone, read as bytes that end, reject or separate nothing,
-// and as one byte at least: such a line makes what its raw bytes make.
-constexpr bool reads_as_no_rule(char32_t c) {
+// What the kernels' watch over raw text passes over changes no line: a
+// pair's character, and a byte outside a sequence from
+// utf8::STRAYS_READ_AS_THEMSELVES_FROM on, read as bytes that end, reject or
+// separate nothing, as one byte at least, and as no more bytes than they
+// take.
+constexpr bool reads_as_no_rule(char32_t c, std::size_t raw) {
   char out[MOST_READ_PER_CHARACTER] = {};
   const std::size_t count = put_character(out, c);
   for (std::size_t k = 0; k < count; ++k) {
     const auto b = static_cast<unsigned char>(out[k]);
     if (byte_rules::is_special(b) || byte_rules::is_separator(b)) return false;
   }
-  return count != 0;
+  return count != 0 && count <= raw;
 }
-constexpr bool low_leads_change_no_line() {
+constexpr bool what_the_raw_watch_passes_changes_no_line() {
   for (char32_t c = 0x80; c < 0x800; ++c) {
-    if (!reads_as_no_rule(c)) return false;
+    if (!reads_as_no_rule(c, 2)) return false;
   }
-  for (int b = 0x80; b < utf8::LOWEST_LINE_CHANGING_BYTE; ++b) {
-    if (!reads_as_no_rule(character_of_byte(static_cast<unsigned char>(b)))) return false;
+  for (int b = utf8::STRAYS_READ_AS_THEMSELVES_FROM; b < 0x100; ++b) {
+    if (!reads_as_no_rule(character_of_byte(static_cast<unsigned char>(b)), 1)) return false;
   }
   return true;
 }
-static_assert(low_leads_change_no_line());
+static_assert(what_the_raw_watch_passes_changes_no_line());
 
 }  // namespace text

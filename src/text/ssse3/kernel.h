@@ -25,16 +25,19 @@ struct Ssse3Kernel {
   // eight loads shows a pair of strides that holds nothing else up to it.
   // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
   // does there, told by the bytes one further on, so that a CR that no LF
-  // follows makes the pair not plain. A byte watched for makes the pair not plain: bytes 80-BF are,
-  // plus 0x40, those from C0 on, which one unsigned maximum shows (SSSE3 has
-  // no signed minimum of bytes); bytes from E0 on one maximum too. The LFs
-  // are counted as bytes of -1 summed up, since a processor with SSSE3 may
-  // lack POPCNT.
+  // follows makes the pair not plain. A byte watched for makes the pair not
+  // plain: bytes 80-BF are, plus 0x40, those from C0 on, which one unsigned
+  // maximum shows (SSSE3 has no signed minimum of bytes); in raw text, a byte
+  // 80-9F or any byte from E0 on, which one maximum shows, makes it not
+  // plain, and the exact look then tells those from E0 on that a byte 80-BF
+  // follows. The LFs are counted as bytes of -1 summed up, since a processor with
+  // SSSE3 may lack POPCNT.
   template <bool CR_LF, Watch WATCH>
   [[MOTS_SSSE3_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m128i ends[2][4];
     __m128i least = ssse3::bytes(0xFF);
     __m128i most_raised = _mm_setzero_si128();
+    __m128i changers = _mm_setzero_si128();
     __m128i most = _mm_setzero_si128();
     __m128i counts = _mm_setzero_si128();
     for (int stride = 0; stride < 2; ++stride) {
@@ -52,7 +55,10 @@ struct Ssse3Kernel {
         if constexpr (WATCH == Watch::CONTINUATIONS) {
           most_raised = ssse3::watch_continuations(most_raised, x);
         }
-        if constexpr (WATCH == Watch::LEADS_FROM_E0) most = _mm_max_epu8(most, x);
+        if constexpr (WATCH == Watch::LINE_CHANGERS) {
+          changers = _mm_or_si128(changers, ssse3::from_80_to_9f(x));
+          most = _mm_max_epu8(most, x);
+        }
         counts = _mm_sub_epi8(counts, ends[stride][group]);
       }
     }
@@ -62,7 +68,9 @@ struct Ssse3Kernel {
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(least, limit), least);
     if constexpr (WATCH == Watch::CONTINUATIONS)
       low = _mm_or_si128(low, ssse3::watched(most_raised));
-    if constexpr (WATCH == Watch::LEADS_FROM_E0) low = _mm_or_si128(low, ssse3::from_e0(most));
+    if constexpr (WATCH == Watch::LINE_CHANGERS) {
+      low = _mm_or_si128(low, _mm_or_si128(changers, ssse3::from_e0(most)));
+    }
     const std::uint64_t first = ssse3::mask(ends[0]);
     const std::uint64_t second = ssse3::mask(ends[1]);
     return {first, second, line_ends, _mm_movemask_epi8(low) == 0};
@@ -77,10 +85,14 @@ struct Ssse3Kernel {
     return ssse3::mask(found);
   }
 
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t leads_from_e0(const char* p) {
+  // The bytes 80-9F of the stride at p, and those from E0 on that a byte
+  // 80-BF follows, reading one byte past it.
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t line_changers(const char* p) {
     __m128i found[4];
-    for (int group = 0; group < 4; ++group)
-      found[group] = ssse3::from_e0(ssse3::load(p + 16 * group));
+    for (int group = 0; group < 4; ++group) {
+      found[group] =
+          ssse3::line_changers(ssse3::load(p + 16 * group), ssse3::load(p + 16 * group + 1));
+    }
     return ssse3::mask(found);
   }
 

@@ -44,6 +44,18 @@ namespace text::ssse3 {
   return _mm_cmpeq_epi8(_mm_max_epu8(x, bytes(0xE0)), x);
 }
 
+// The bytes 80-9F of x, all ones: as signed bytes, those below A0.
+[[MOTS_SSSE3_TARGET]] inline __m128i from_80_to_9f(__m128i x) {
+  return _mm_cmplt_epi8(x, bytes(0xA0));
+}
+
+// Of the raw text whose bytes are x, and behind each one those of `next`
+// (x loaded one byte further on), the bytes 80-9F and each byte from E0 on
+// that a byte 80-BF follows.
+[[MOTS_SSSE3_TARGET]] inline __m128i line_changers(__m128i x, __m128i next) {
+  return _mm_or_si128(from_80_to_9f(x), _mm_and_si128(from_e0(x), continuations(next)));
+}
+
 // A watch for bytes 80-BF over many registers with one maximum, since SSSE3
 // has no signed minimum of bytes: plus 0x40, they are the only bytes from C0
 // on. Starts from zero; `watched` is all ones in some byte when one was seen.
