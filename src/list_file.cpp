@@ -37,13 +37,14 @@ std::size_t known_size(std::FILE* file) {
 bool starts_with_utf16_mark(std::FILE* file) {
   unsigned char start[text::MARK_SIZE] = {};
 #ifndef _WIN32
-  const ssize_t got = pread(fileno(file), start, sizeof start, 0);
+  const ssize_t read = pread(fileno(file), start, sizeof start, 0);
+  if (read < 0) return false;
+  const auto got = static_cast<std::size_t>(read);
 #else
   const std::size_t got = std::fread(start, 1, sizeof start, file);
   std::rewind(file);
 #endif
-  if (got < 0) return false;
-  const text::Encoding encoding = text::encoding_of(start, static_cast<std::size_t>(got), true);
+  const text::Encoding encoding = text::encoding_of(start, got, true);
   return encoding == text::Encoding::UTF16_LE || encoding == text::Encoding::UTF16_BE;
 }
 
