@@ -42,6 +42,9 @@ constexpr bool of_the_slow_way(unsigned char b) {
   return b == 0 || b == '\r' || b == ' ' || b == '\'' || b == '.' || b == '!' || b == 0x1A;
 }
 constexpr bool from_80_to_bf(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+constexpr bool is_rejecting(unsigned char b) {
+  return b == ' ' || b == '\'' || b == '.' || b == '!';
+}
 // In raw text, a byte 80-9F, or a byte from E0 on that a byte 80-BF
 // follows, may change what its line reads as.
 constexpr bool changes_a_line(const unsigned char* p, std::size_t i) {
@@ -105,6 +108,10 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
     return Kernel::carriage_returns(p);                                                         \
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
+  TARGET static std::uint64_t rejecting_bytes(const char* p) {                                  \
+    return Kernel::rejecting_bytes(p);                                                          \
+  }                                                                                             \
+  TARGET static void blank(char* p, std::uint64_t bytes) { Kernel::blank(p, bytes); }           \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
   TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
@@ -276,6 +283,37 @@ TYPED_TEST(KernelStride, EachKernelTellsTheCrsOfAStrideByteByByte) {
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytesOfTheSlowWayOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::special_bytes, of_the_slow_way);
+}
+
+TYPED_TEST(KernelStride, EachKernelTellsTheRejectingBytesOfAStrideByteByByte) {
+  this->expect_bits_by_definition(TypeParam::rejecting_bytes, is_rejecting);
+}
+
+// Blanking writes an LF over each marked byte of the stride and leaves every
+// other byte, and the byte behind the stride, as it was: each mark alone,
+// each run of marks from each end, and masks drawn at random, over each
+// background.
+TYPED_TEST(KernelStride, EachKernelBlanksExactlyTheMarkedBytesOfAStride) {
+  std::vector<std::uint64_t> masks = {0, ~std::uint64_t{0}};
+  for (std::size_t i = 0; i < STRIDE; ++i) {
+    masks.push_back(std::uint64_t{1} << i);
+    masks.push_back(~std::uint64_t{0} << i);
+    masks.push_back(~(~std::uint64_t{0} << i));
+  }
+  std::mt19937_64 random(64);
+  for (int i = 0; i < 200; ++i) masks.push_back(random() & random());
+  for (const Background& background : backgrounds()) {
+    for (const std::uint64_t mask : masks) {
+      std::vector<char> bytes(background.bytes.begin(), background.bytes.begin() + STRIDE + 1);
+      std::vector<char> expected = bytes;
+      for (std::size_t i = 0; i < STRIDE; ++i) {
+        if ((mask >> i & 1) != 0) expected[i] = '\n';
+      }
+      TypeParam::blank(bytes.data(), mask);
+      ASSERT_EQ(bytes, expected) << "mask 0x" << std::hex << mask << std::dec << " amid "
+                                 << background.name;
+    }
+  }
 }
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {

@@ -83,17 +83,44 @@ struct Avx2Kernel {
                       _mm256_cmpeq_epi8(avx2::load(p + 32), avx2::bytes('\r')));
   }
 
-  [[MOTS_AVX2_TARGET]] static __m256i special_half(__m256i x) {
+  // The bytes of x that `tables` tell, none from 0x80 on, as 0.
+  [[MOTS_AVX2_TARGET]] static __m256i not_looked_up(__m256i x,
+                                                    const byte_rules::NibbleTables& tables) {
     // The low nibble's entry straight from x: bytes from 0x80 on select 0,
     // and none of them is special.
     static_assert(byte_rules::no_special_byte_from_0x80());
-    const __m256i low = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.low.data()), x);
-    const __m256i high = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.high.data()),
-                                             avx2::high_nibbles(x));
+    const __m256i low = _mm256_shuffle_epi8(avx2::table(tables.low.data()), x);
+    const __m256i high =
+        _mm256_shuffle_epi8(avx2::table(tables.high.data()), avx2::high_nibbles(x));
     return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
   }
+  [[MOTS_AVX2_TARGET]] static std::uint64_t looked_up(const char* p,
+                                                      const byte_rules::NibbleTables& tables) {
+    return ~avx2::mask(not_looked_up(avx2::load(p), tables),
+                       not_looked_up(avx2::load(p + 32), tables));
+  }
   [[MOTS_AVX2_TARGET]] static std::uint64_t special_bytes(const char* p) {
-    return ~avx2::mask(special_half(avx2::load(p)), special_half(avx2::load(p + 32)));
+    return looked_up(p, byte_rules::SPECIAL_NIBBLES);
+  }
+  [[MOTS_AVX2_TARGET]] static std::uint64_t rejecting_bytes(const char* p) {
+    return looked_up(p, byte_rules::REJECTING_NIBBLES);
+  }
+
+  // Writes an LF over each byte of the stride at p that `bytes` marks.
+  [[MOTS_AVX2_TARGET]] static void blank(char* p, std::uint64_t bytes) {
+    // Byte k of a half takes bit k of its thirty-two: each byte of the mask
+    // spread over eight bytes (a shuffle stays in its lane, and each lane
+    // holds the four), then one bit of it kept in each.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+    for (int half = 0; half < 2; ++half) {
+      const auto bits = static_cast<int>(static_cast<std::uint32_t>(bytes >> (32 * half)));
+      const __m256i marked = _mm256_cmpeq_epi8(
+          _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(bits), spread), bit), bit);
+      avx2::store(p + 32 * half,
+                  _mm256_blendv_epi8(avx2::load(p + 32 * half), avx2::bytes('\n'), marked));
+    }
   }
 
   struct Tables {

@@ -85,6 +85,19 @@ struct PortableKernel {
     }
     return found;
   }
+  static std::uint64_t rejecting_bytes(const char* p) {
+    std::uint64_t found = 0;
+    for (std::uint64_t special = special_bytes(p); special != 0; special &= special - 1) {
+      const int at = std::countr_zero(special);
+      found |= std::uint64_t{byte_rules::is_rejecting(static_cast<unsigned char>(p[at]))} << at;
+    }
+    return found;
+  }
+
+  // Writes an LF over each byte of the stride at p that `bytes` marks.
+  static void blank(char* p, std::uint64_t bytes) {
+    for (; bytes != 0; bytes &= bytes - 1) p[std::countr_zero(bytes)] = '\n';
+  }
 
   using Tables = const LetterSet*;
   static Tables prepare(const LetterSet& letters) { return &letters; }

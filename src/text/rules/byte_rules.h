@@ -95,28 +95,44 @@ struct NibbleTables {
   std::array<unsigned char, 16> high{};
 };
 
-constexpr NibbleTables make_special_nibbles() {
+// The tables of the bytes for which `rule` holds, none of them from 0x80 on.
+constexpr NibbleTables make_nibbles(bool (*rule)(unsigned char)) {
   NibbleTables tables;
   int next_bit = 0;
   for (int high = 0; high < 16; ++high) {
     for (int low = 0; low < 16; ++low) {
-      if (!is_special(static_cast<unsigned char>(high * 16 + low))) continue;
+      if (!rule(static_cast<unsigned char>(high * 16 + low))) continue;
       if (tables.high[high] == 0) tables.high[high] = static_cast<unsigned char>(1 << next_bit++);
       tables.low[low] = static_cast<unsigned char>(tables.low[low] | tables.high[high]);
     }
   }
   return tables;
 }
-inline constexpr NibbleTables SPECIAL_NIBBLES = make_special_nibbles();
+inline constexpr NibbleTables SPECIAL_NIBBLES = make_nibbles(is_special);
+// The rejecting bytes alone, for the loader's look at lines that a rejecting
+// byte drops.
+inline constexpr NibbleTables REJECTING_NIBBLES = make_nibbles(is_rejecting);
 
-constexpr bool special_nibbles_are_exact() {
+constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsigned char)) {
   for (int b = 0; b < 256; ++b) {
-    const bool looked_up = (SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4]) != 0;
-    if (looked_up != is_special(static_cast<unsigned char>(b))) return false;
+    const bool looked_up = (tables.low[b & 0x0F] & tables.high[b >> 4]) != 0;
+    if (looked_up != rule(static_cast<unsigned char>(b))) return false;
   }
   return true;
 }
-static_assert(special_nibbles_are_exact());
+static_assert(nibbles_are_exact(SPECIAL_NIBBLES, is_special));
+static_assert(nibbles_are_exact(REJECTING_NIBBLES, is_rejecting));
+
+// Every rejecting byte is special: the loader takes a stride whose only
+// bytes of the slow way are rejecting ones without the slow way.
+constexpr bool rejecting_bytes_are_special() {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (is_rejecting(byte) && !is_special(byte)) return false;
+  }
+  return true;
+}
+static_assert(rejecting_bytes_are_special());
 
 // Folds [p, p + length) in place.
 inline void fold_bytes(char* p, std::size_t length) {
