@@ -83,27 +83,29 @@ struct Avx2Kernel {
                       _mm256_cmpeq_epi8(avx2::load(p + 32), avx2::bytes('\r')));
   }
 
-  // The bytes of x that `tables` tell, none from 0x80 on, as 0.
-  [[MOTS_AVX2_TARGET]] static __m256i not_looked_up(__m256i x,
-                                                    const byte_rules::NibbleTables& tables) {
+  // The classes of x's bytes by SPECIAL_NIBBLES, 0 for bytes not special.
+  [[MOTS_AVX2_TARGET]] static __m256i special_classes(__m256i x) {
     // The low nibble's entry straight from x: bytes from 0x80 on select 0,
     // and none of them is special.
     static_assert(byte_rules::no_special_byte_from_0x80());
-    const __m256i low = _mm256_shuffle_epi8(avx2::table(tables.low.data()), x);
-    const __m256i high =
-        _mm256_shuffle_epi8(avx2::table(tables.high.data()), avx2::high_nibbles(x));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    const __m256i low = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.low.data()), x);
+    const __m256i high = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.high.data()),
+                                             avx2::high_nibbles(x));
+    return _mm256_and_si256(low, high);
   }
-  [[MOTS_AVX2_TARGET]] static std::uint64_t looked_up(const char* p,
-                                                      const byte_rules::NibbleTables& tables) {
-    return ~avx2::mask(not_looked_up(avx2::load(p), tables),
-                       not_looked_up(avx2::load(p + 32), tables));
+  // The bytes of the stride at p whose classes hold one of `classes`.
+  [[MOTS_AVX2_TARGET]] static std::uint64_t of_classes(const char* p, unsigned char classes) {
+    const __m256i wanted = avx2::bytes(classes);
+    const __m256i zero = _mm256_setzero_si256();
+    return ~avx2::mask(
+        _mm256_cmpeq_epi8(_mm256_and_si256(special_classes(avx2::load(p)), wanted), zero),
+        _mm256_cmpeq_epi8(_mm256_and_si256(special_classes(avx2::load(p + 32)), wanted), zero));
   }
   [[MOTS_AVX2_TARGET]] static std::uint64_t special_bytes(const char* p) {
-    return looked_up(p, byte_rules::SPECIAL_NIBBLES);
+    return of_classes(p, 0xFF);
   }
   [[MOTS_AVX2_TARGET]] static std::uint64_t rejecting_bytes(const char* p) {
-    return looked_up(p, byte_rules::REJECTING_NIBBLES);
+    return of_classes(p, byte_rules::REJECTING_CLASSES);
   }
 
   // Writes an LF over each byte of the stride at p that `bytes` marks.

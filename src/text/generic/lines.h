@@ -132,6 +132,17 @@ inline std::uint64_t marked_lines(std::uint64_t ends, std::uint64_t marks, bool&
   return lines & bits_within(past_highest_bit(ends));
 }
 
+// Blanks [from, to) with LFs, the start of a dropped line that ends in the
+// stride at `to`: most often within the stride before, blanked as a stride.
+template <typename Kernel>
+[[gnu::always_inline]] inline void blank_before(char* text, std::size_t from, std::size_t to) {
+  if (to - from <= STRIDE && to >= STRIDE) {
+    Kernel::blank(text + to - STRIDE, ~bits_within(from - (to - STRIDE)));
+  } else {
+    std::memset(text + from, '\n', to - from);
+  }
+}
+
 // Takes the strides from `at` on whole while the only bytes in them that
 // the loop above could not take are rejecting ones, up to one that holds
 // none: each line that holds one is dropped, so it only needs to be counted
@@ -157,9 +168,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
     const std::uint64_t marks = rejecting | std::uint64_t{rejected};
     const std::uint64_t dropped = marked_lines(ends, marks, rejected);
     const std::uint64_t first_line = ends ^ (ends - 1);
-    if ((dropped & first_line) != 0 && line_start < at) {
-      std::memset(text + line_start, '\n', at - line_start);
-    }
+    if ((dropped & first_line) != 0 && line_start < at) blank_before<Kernel>(text, line_start, at);
     Kernel::blank(text + at, dropped);
     count += std::popcount(ends);
     line_start = at + past_highest_bit(ends);

@@ -109,9 +109,18 @@ constexpr NibbleTables make_nibbles(bool (*rule)(unsigned char)) {
   return tables;
 }
 inline constexpr NibbleTables SPECIAL_NIBBLES = make_nibbles(is_special);
-// The rejecting bytes alone, for the loader's look at lines that a rejecting
-// byte drops.
-inline constexpr NibbleTables REJECTING_NIBBLES = make_nibbles(is_rejecting);
+
+// The bits of SPECIAL_NIBBLES.high whose nibbles hold rejecting bytes: the
+// loader's look at the lines that a rejecting byte drops tells them with the
+// same lookup as the bytes of the slow way.
+constexpr unsigned char rejecting_classes() {
+  unsigned char classes = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (is_rejecting(static_cast<unsigned char>(b))) classes |= SPECIAL_NIBBLES.high[b >> 4];
+  }
+  return classes;
+}
+inline constexpr unsigned char REJECTING_CLASSES = rejecting_classes();
 
 constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsigned char)) {
   for (int b = 0; b < 256; ++b) {
@@ -121,7 +130,18 @@ constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsign
   return true;
 }
 static_assert(nibbles_are_exact(SPECIAL_NIBBLES, is_special));
-static_assert(nibbles_are_exact(REJECTING_NIBBLES, is_rejecting));
+// Exact only while no nibble that holds a rejecting byte holds another byte
+// of the slow way with the same low nibble as a rejecting one.
+constexpr bool rejecting_classes_are_exact() {
+  for (int b = 0; b < 256; ++b) {
+    const int classes = SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4];
+    if (((classes & REJECTING_CLASSES) != 0) != is_rejecting(static_cast<unsigned char>(b))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(rejecting_classes_are_exact());
 
 // Every rejecting byte is special: the loader takes a stride whose only
 // bytes of the slow way are rejecting ones without the slow way.

@@ -104,28 +104,29 @@ struct Ssse3Kernel {
     return ssse3::mask(crs);
   }
 
-  // The bytes of the stride at p that `tables` tell, none from 0x80 on.
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t looked_up(const char* p,
-                                                       const byte_rules::NibbleTables& tables) {
-    const __m128i low_table = ssse3::load(tables.low.data());
-    const __m128i high_table = ssse3::load(tables.high.data());
+  // The bytes of the stride at p whose classes by SPECIAL_NIBBLES hold one of
+  // `classes`.
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t of_classes(const char* p, unsigned char classes) {
+    const __m128i low_table = ssse3::load(byte_rules::SPECIAL_NIBBLES.low.data());
+    const __m128i high_table = ssse3::load(byte_rules::SPECIAL_NIBBLES.high.data());
     __m128i outside[4];
     for (int group = 0; group < 4; ++group) {
       const __m128i x = ssse3::load(p + 16 * group);
       // The low nibble's entry straight from x: bytes from 0x80 on select
       // 0, and none of them is special.
       static_assert(byte_rules::no_special_byte_from_0x80());
-      const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
-                                            _mm_shuffle_epi8(high_table, ssse3::high_nibbles(x)));
-      outside[group] = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
+      const __m128i found = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
+                                          _mm_shuffle_epi8(high_table, ssse3::high_nibbles(x)));
+      outside[group] =
+          _mm_cmpeq_epi8(_mm_and_si128(found, ssse3::bytes(classes)), _mm_setzero_si128());
     }
     return ~ssse3::mask(outside);
   }
   [[MOTS_SSSE3_TARGET]] static std::uint64_t special_bytes(const char* p) {
-    return looked_up(p, byte_rules::SPECIAL_NIBBLES);
+    return of_classes(p, 0xFF);
   }
   [[MOTS_SSSE3_TARGET]] static std::uint64_t rejecting_bytes(const char* p) {
-    return looked_up(p, byte_rules::REJECTING_NIBBLES);
+    return of_classes(p, byte_rules::REJECTING_CLASSES);
   }
 
   // Writes an LF over each byte of the stride at p that `bytes` marks.
