@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/candidates.h"
@@ -112,6 +113,9 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
     return Kernel::rejecting_bytes(p);                                                          \
   }                                                                                             \
   TARGET static void blank(char* p, std::uint64_t bytes) { Kernel::blank(p, bytes); }           \
+  TARGET static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {            \
+    return Kernel::lfs_before(ends, marked);                                                    \
+  }                                                                                             \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
   TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
@@ -313,6 +317,44 @@ TYPED_TEST(KernelStride, EachKernelBlanksExactlyTheMarkedBytesOfAStride) {
       ASSERT_EQ(bytes, expected) << "mask 0x" << std::hex << mask << std::dec << " amid "
                                  << background.name;
     }
+  }
+}
+
+// For each LF of `marked`, the one of `ends` before it, looked for bit by
+// bit: none for the first.
+std::uint64_t lfs_before_by_definition(std::uint64_t ends, std::uint64_t marked) {
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < STRIDE; ++i) {
+    if ((marked >> i & 1) == 0) continue;
+    for (std::size_t k = i; k-- > 0;) {
+      if ((ends >> k & 1) != 0) {
+        before |= std::uint64_t{1} << k;
+        break;
+      }
+    }
+  }
+  return before;
+}
+
+// Each LF alone and marked, LFs at both ends, every LF marked, and LFs and
+// marks drawn at random, dense and sparse.
+TYPED_TEST(KernelStride, EachKernelTellsTheLfBeforeEachMarkedLf) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
+      {0, 0}, {~std::uint64_t{0}, ~std::uint64_t{0}}, {0x8000000000000001, 0x8000000000000001}};
+  for (std::size_t i = 0; i < STRIDE; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    cases.push_back({bit, bit});
+    cases.push_back({bit | 1, bit});
+    cases.push_back({bit | (std::uint64_t{1} << 63), bit});
+  }
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t ends = i % 2 == 0 ? random() : random() & random() & random();
+    cases.push_back({ends, ends & random()});
+  }
+  for (const auto& [ends, marked] : cases) {
+    ASSERT_EQ(TypeParam::lfs_before(ends, marked), lfs_before_by_definition(ends, marked))
+        << std::hex << "LFs 0x" << ends << ", marked 0x" << marked;
   }
 }
 

@@ -108,6 +108,13 @@ struct Avx2Kernel {
     return of_classes(p, byte_rules::REJECTING_CLASSES);
   }
 
+  // The LF of `ends` before each LF of `marked`, a subset of them, where
+  // there is one: each LF's flag, gathered one bit an LF, moved to the LF
+  // before it.
+  [[MOTS_AVX2_TARGET]] static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
+    return _pdep_u64(_pext_u64(marked, ends) >> 1, ends);
+  }
+
   // Writes an LF over each byte of the stride at p that `bytes` marks.
   [[MOTS_AVX2_TARGET]] static void blank(char* p, std::uint64_t bytes) {
     // Byte k of a half takes bit k of its thirty-two: each byte of the mask

@@ -114,22 +114,22 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 // start to its LF, for the lines that end there, with `ends` their LFs and
 // `marks` the marks, none of them on an LF but bit 0. With `runs` the bits
 // of bytes inside lines, runs + marks carries from each line's first mark
-// into its LF: the carries and the marks are the bytes from each first mark
-// on; the bytes before it, back to its line's start, are taken a line at a
-// time. Sets `last_marked` when the line that runs past the stride holds a
-// mark, whose bytes are left out.
-inline std::uint64_t marked_lines(std::uint64_t ends, std::uint64_t marks, bool& last_marked) {
+// into its LF, which tells the LFs of the lines marked; from the LF before
+// each (the kernel's lfs_before) to its own, a subtraction fills them all.
+// Sets `last_marked` when the line that runs past the stride holds a mark,
+// whose bytes are left out.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::uint64_t marked_lines(std::uint64_t ends, std::uint64_t marks,
+                                                         bool& last_marked) {
   const std::uint64_t runs = ~ends;
   std::uint64_t sum;
   last_marked = __builtin_add_overflow(runs, marks, &sum);
-  const std::uint64_t carried = sum ^ runs ^ marks;
-  std::uint64_t lines = carried | marks;
-  for (std::uint64_t firsts = marks & ~carried; firsts != 0; firsts &= firsts - 1) {
-    const std::uint64_t below = (firsts & -firsts) - 1;
-    const std::uint64_t lfs_before = ends & below;
-    lines |= lfs_before == 0 ? below : below & ~bits_within(past_highest_bit(lfs_before));
-  }
-  return lines & bits_within(past_highest_bit(ends));
+  const std::uint64_t marked_ends = ((sum ^ runs ^ marks) | marks) & ends;
+  const std::uint64_t before = Kernel::lfs_before(ends, marked_ends);
+  // The first line starts at bit 0, as if behind an LF at bit -1: 1 stands
+  // for it, taken apart from `before`, which may hold bit 0 too.
+  const std::uint64_t first_marked = (marked_ends & ends & -ends) != 0;
+  return ((marked_ends - before - first_marked) & ~before) | marked_ends;
 }
 
 // Blanks [from, to) with LFs, the start of a dropped line that ends in the
@@ -166,7 +166,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
     const std::uint64_t rejecting = Kernel::rejecting_bytes(text + at);
     if ((stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, ends) & ~rejecting) != 0) break;
     const std::uint64_t marks = rejecting | std::uint64_t{rejected};
-    const std::uint64_t dropped = marked_lines(ends, marks, rejected);
+    const std::uint64_t dropped = marked_lines<Kernel>(ends, marks, rejected);
     const std::uint64_t first_line = ends ^ (ends - 1);
     if ((dropped & first_line) != 0 && line_start < at) blank_before<Kernel>(text, line_start, at);
     Kernel::blank(text + at, dropped);

@@ -94,6 +94,16 @@ struct PortableKernel {
     return found;
   }
 
+  // The LF of `ends` before each LF of `marked`, a subset of them, where
+  // there is one.
+  static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
+    std::uint64_t before = 0;
+    for (; marked != 0; marked &= marked - 1) {
+      before |= std::bit_floor(ends & ((marked & -marked) - 1));
+    }
+    return before;
+  }
+
   // Writes an LF over each byte of the stride at p that `bytes` marks.
   static void blank(char* p, std::uint64_t bytes) {
     for (; bytes != 0; bytes &= bytes - 1) p[std::countr_zero(bytes)] = '\n';

@@ -129,6 +129,16 @@ struct Ssse3Kernel {
     return of_classes(p, byte_rules::REJECTING_CLASSES);
   }
 
+  // The LF of `ends` before each LF of `marked`, a subset of them, where
+  // there is one.
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
+    std::uint64_t before = 0;
+    for (; marked != 0; marked &= marked - 1) {
+      before |= std::bit_floor(ends & ((marked & -marked) - 1));
+    }
+    return before;
+  }
+
   // Writes an LF over each byte of the stride at p that `bytes` marks.
   [[MOTS_SSSE3_TARGET]] static void blank(char* p, std::uint64_t bytes) {
     // Byte k of a group takes bit k of its sixteen: each byte of the mask
