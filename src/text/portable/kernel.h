@@ -74,7 +74,9 @@ struct PortableKernel {
     return crs;
   }
 
-  static std::uint64_t special_bytes(const char* p) {
+  // Out of line, as the rare look that it is: inlined into the loop of the
+  // loader, it slows the common case.
+  [[gnu::noinline]] static std::uint64_t special_bytes(const char* p) {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8)
       low |= swar::gather(low_bytes(swar::load(p + i))) << i;
