@@ -21,10 +21,10 @@ fi
 
 lines() {  # FORM
   case $1 in
-    elided-iso) python3 "$0.py" elided <"$source" | iconv -f UTF-8 -t ISO-8859-1//TRANSLIT ;;
-    elided-utf8) python3 "$0.py" elided <"$source" ;;
-    multi-utf8) python3 "$0.py" multi <"$source" ;;
-    abbrev-utf8) python3 "$0.py" abbrev <"$source" ;;
+    elided-iso) python3 "$(dirname "$0")/dropped_forms.py" elided <"$source" | iconv -f UTF-8 -t ISO-8859-1//TRANSLIT ;;
+    elided-utf8) python3 "$(dirname "$0")/dropped_forms.py" elided <"$source" ;;
+    multi-utf8) python3 "$(dirname "$0")/dropped_forms.py" multi <"$source" ;;
+    abbrev-utf8) python3 "$(dirname "$0")/dropped_forms.py" abbrev <"$source" ;;
   esac
 }
 
