@@ -25,8 +25,10 @@ inline constexpr std::size_t TEXT_SLACK = STRIDE + 1;
 struct LineState {
   std::size_t line_start = 0;  // the first byte of the line being read
   bool special = false;        // that line holds a byte of the slow way
-  bool cr_lf = false;          // the last line counted one by one ended in CR LF
-  long long count = 0;         // lines read
+  // and only rejecting ones, all of it left as it stands (it is special too)
+  bool rejected = false;
+  bool cr_lf = false;   // the last line counted one by one ended in CR LF
+  long long count = 0;  // lines read
   // In raw UTF-8 text, the most by which the bytes of a word that the slow
   // way kept exceed utf8::RAW_BYTES_PER_LETTER times what it reads as (see
   // settle_line in rules/settle.h).

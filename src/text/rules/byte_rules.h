@@ -95,28 +95,64 @@ struct NibbleTables {
   std::array<unsigned char, 16> high{};
 };
 
-constexpr NibbleTables make_special_nibbles() {
+// The tables of the bytes for which `rule` holds, none of them from 0x80 on.
+constexpr NibbleTables make_nibbles(bool (*rule)(unsigned char)) {
   NibbleTables tables;
   int next_bit = 0;
   for (int high = 0; high < 16; ++high) {
     for (int low = 0; low < 16; ++low) {
-      if (!is_special(static_cast<unsigned char>(high * 16 + low))) continue;
+      if (!rule(static_cast<unsigned char>(high * 16 + low))) continue;
       if (tables.high[high] == 0) tables.high[high] = static_cast<unsigned char>(1 << next_bit++);
       tables.low[low] = static_cast<unsigned char>(tables.low[low] | tables.high[high]);
     }
   }
   return tables;
 }
-inline constexpr NibbleTables SPECIAL_NIBBLES = make_special_nibbles();
+inline constexpr NibbleTables SPECIAL_NIBBLES = make_nibbles(is_special);
 
-constexpr bool special_nibbles_are_exact() {
+// The bits of SPECIAL_NIBBLES.high whose nibbles hold rejecting bytes: the
+// loader's look at the lines that a rejecting byte drops tells them with the
+// same lookup as the bytes of the slow way.
+constexpr unsigned char rejecting_classes() {
+  unsigned char classes = 0;
   for (int b = 0; b < 256; ++b) {
-    const bool looked_up = (SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4]) != 0;
-    if (looked_up != is_special(static_cast<unsigned char>(b))) return false;
+    if (is_rejecting(static_cast<unsigned char>(b))) classes |= SPECIAL_NIBBLES.high[b >> 4];
+  }
+  return classes;
+}
+inline constexpr unsigned char REJECTING_CLASSES = rejecting_classes();
+
+constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsigned char)) {
+  for (int b = 0; b < 256; ++b) {
+    const bool looked_up = (tables.low[b & 0x0F] & tables.high[b >> 4]) != 0;
+    if (looked_up != rule(static_cast<unsigned char>(b))) return false;
   }
   return true;
 }
-static_assert(special_nibbles_are_exact());
+static_assert(nibbles_are_exact(SPECIAL_NIBBLES, is_special));
+// Exact only while no nibble that holds a rejecting byte holds another byte
+// of the slow way with the same low nibble as a rejecting one.
+constexpr bool rejecting_classes_are_exact() {
+  for (int b = 0; b < 256; ++b) {
+    const int classes = SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4];
+    if (((classes & REJECTING_CLASSES) != 0) != is_rejecting(static_cast<unsigned char>(b))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(rejecting_classes_are_exact());
+
+// Every rejecting byte is special: the loader takes a stride whose only
+// bytes of the slow way are rejecting ones without the slow way.
+constexpr bool rejecting_bytes_are_special() {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (is_rejecting(byte) && !is_special(byte)) return false;
+  }
+  return true;
+}
+static_assert(rejecting_bytes_are_special());
 
 // Folds [p, p + length) in place.
 inline void fold_bytes(char* p, std::size_t length) {
