@@ -98,11 +98,18 @@ Word WordList::Iterator::operator*() const {
 }
 
 void WordList::Iterator::to_next_word() {
-  while (at_ != end_ && byte_rules::is_separator(static_cast<unsigned char>(*at_))) ++at_;
-  length_ = 0;
-  while (at_ + length_ != end_ &&
-         !byte_rules::is_separator(static_cast<unsigned char>(at_[length_]))) {
-    ++length_;
+  // A line that holds a rejecting byte is a dropped one, left as it stood.
+  bool dropped = true;
+  while (dropped) {
+    at_ += length_;
+    while (at_ != end_ && byte_rules::is_separator(static_cast<unsigned char>(*at_))) ++at_;
+    length_ = 0;
+    dropped = false;
+    while (at_ + length_ != end_ &&
+           !byte_rules::is_separator(static_cast<unsigned char>(at_[length_]))) {
+      dropped = dropped || byte_rules::is_rejecting(static_cast<unsigned char>(at_[length_]));
+      ++length_;
+    }
   }
 }
 

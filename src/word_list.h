@@ -56,14 +56,14 @@ class WordList {
     // The word, decoded: valid until the iterator steps or goes.
     Word operator*() const;
     Iterator& operator++() {
-      at_ += length_;
       to_next_word();
       return *this;
     }
     bool operator!=(const Iterator& other) const { return at_ != other.at_; }
 
    private:
-    // Passes over the separators from at_ on and takes the word behind them.
+    // Passes over the word at at_, the separators behind it and the dropped
+    // lines, and takes the word behind them.
     void to_next_word();
     const char* at_;
     const char* end_;

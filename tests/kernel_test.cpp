@@ -15,7 +15,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "text/candidates.h"
@@ -37,15 +36,10 @@ constexpr std::size_t PAIR = 2 * STRIDE;
 constexpr bool is_lf(unsigned char b) { return b == '\n'; }
 constexpr bool is_cr(unsigned char b) { return b == '\r'; }
 constexpr bool is_separator(unsigned char b) { return b == '\n' || b == '\r'; }
-// NUL and CR end a line's word before its LF, a blank, apostrophe, period or
-// exclamation mark rejects it, and 0x1A ends the text.
-constexpr bool of_the_slow_way(unsigned char b) {
-  return b == 0 || b == '\r' || b == ' ' || b == '\'' || b == '.' || b == '!' || b == 0x1A;
-}
+// NUL and CR end a line's word before its LF, and 0x1A ends the text. A
+// rejecting byte is not one of them: its line is dropped as it stands.
+constexpr bool of_the_slow_way(unsigned char b) { return b == 0 || b == '\r' || b == 0x1A; }
 constexpr bool from_80_to_bf(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-constexpr bool is_rejecting(unsigned char b) {
-  return b == ' ' || b == '\'' || b == '.' || b == '!';
-}
 // In raw text, a byte 80-9F, or a byte from E0 on that a byte 80-BF
 // follows, may change what its line reads as.
 constexpr bool changes_a_line(const unsigned char* p, std::size_t i) {
@@ -109,13 +103,6 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
     return Kernel::carriage_returns(p);                                                         \
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
-  TARGET static std::uint64_t rejecting_bytes(const char* p) {                                  \
-    return Kernel::rejecting_bytes(p);                                                          \
-  }                                                                                             \
-  TARGET static void blank(char* p, std::uint64_t bytes) { Kernel::blank(p, bytes); }           \
-  TARGET static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {            \
-    return Kernel::lfs_before(ends, marked);                                                    \
-  }                                                                                             \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
   TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
@@ -289,75 +276,6 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytesOfTheSlowWayOfAStrideByteByByte)
   this->expect_bits_by_definition(TypeParam::special_bytes, of_the_slow_way);
 }
 
-TYPED_TEST(KernelStride, EachKernelTellsTheRejectingBytesOfAStrideByteByByte) {
-  this->expect_bits_by_definition(TypeParam::rejecting_bytes, is_rejecting);
-}
-
-// Blanking writes an LF over each marked byte of the stride and leaves every
-// other byte, and the byte behind the stride, as it was: each mark alone,
-// each run of marks from each end, and masks drawn at random, over each
-// background.
-TYPED_TEST(KernelStride, EachKernelBlanksExactlyTheMarkedBytesOfAStride) {
-  std::vector<std::uint64_t> masks = {0, ~std::uint64_t{0}};
-  for (std::size_t i = 0; i < STRIDE; ++i) {
-    masks.push_back(std::uint64_t{1} << i);
-    masks.push_back(~std::uint64_t{0} << i);
-    masks.push_back(~(~std::uint64_t{0} << i));
-  }
-  std::mt19937_64 random(64);
-  for (int i = 0; i < 200; ++i) masks.push_back(random() & random());
-  for (const Background& background : backgrounds()) {
-    for (const std::uint64_t mask : masks) {
-      std::vector<char> bytes(background.bytes.begin(), background.bytes.begin() + STRIDE + 1);
-      std::vector<char> expected = bytes;
-      for (std::size_t i = 0; i < STRIDE; ++i) {
-        if ((mask >> i & 1) != 0) expected[i] = '\n';
-      }
-      TypeParam::blank(bytes.data(), mask);
-      ASSERT_EQ(bytes, expected) << "mask 0x" << std::hex << mask << std::dec << " amid "
-                                 << background.name;
-    }
-  }
-}
-
-// For each LF of `marked`, the one of `ends` before it, looked for bit by
-// bit: none for the first.
-std::uint64_t lfs_before_by_definition(std::uint64_t ends, std::uint64_t marked) {
-  std::uint64_t before = 0;
-  for (std::size_t i = 0; i < STRIDE; ++i) {
-    if ((marked >> i & 1) == 0) continue;
-    for (std::size_t k = i; k-- > 0;) {
-      if ((ends >> k & 1) != 0) {
-        before |= std::uint64_t{1} << k;
-        break;
-      }
-    }
-  }
-  return before;
-}
-
-// Each LF alone and marked, LFs at both ends, every LF marked, and LFs and
-// marks drawn at random, dense and sparse.
-TYPED_TEST(KernelStride, EachKernelTellsTheLfBeforeEachMarkedLf) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
-      {0, 0}, {~std::uint64_t{0}, ~std::uint64_t{0}}, {0x8000000000000001, 0x8000000000000001}};
-  for (std::size_t i = 0; i < STRIDE; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    cases.push_back({bit, bit});
-    cases.push_back({bit | 1, bit});
-    cases.push_back({bit | (std::uint64_t{1} << 63), bit});
-  }
-  std::mt19937_64 random(11);
-  for (int i = 0; i < 2000; ++i) {
-    const std::uint64_t ends = i % 2 == 0 ? random() : random() & random() & random();
-    cases.push_back({ends, ends & random()});
-  }
-  for (const auto& [ends, marked] : cases) {
-    ASSERT_EQ(TypeParam::lfs_before(ends, marked), lfs_before_by_definition(ends, marked))
-        << std::hex << "LFs 0x" << ends << ", marked 0x" << marked;
-  }
-}
-
 TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::continuations, from_80_to_bf);
 }
@@ -454,6 +372,16 @@ const Letters LETTER_SETS[] = {
     {"bytes drawn at random", drawn_at_random(5)},
 };
 
+// A rejecting byte is never among the letters for the walk: the lines that
+// hold one are dropped ones, which the loader may leave as they stand.
+constexpr bool is_rejecting(unsigned char b) {
+  return b == ' ' || b == '\'' || b == '.' || b == '!';
+}
+std::array<bool, 256> as_the_walk_takes(std::array<bool, 256> among) {
+  for (int b = 0; b < 256; ++b) among[b] = among[b] && !is_rejecting(static_cast<unsigned char>(b));
+  return among;
+}
+
 // How many letter classes the vector kernels' lookup by nibbles needs: one
 // for each pattern of low nibbles that some high nibble has among the
 // letters.
@@ -477,7 +405,8 @@ class KernelWords : public KernelStride<K> {
   static void for_each_set(Check check) {
     for (const Letters& letters : LETTER_SETS) {
       const text::LetterSet set = text::make_letter_set(letters.among);
-      const bool exact = K::EXACT_PAST_SEVEN_CLASSES || classes_of(letters.among) <= 7;
+      const bool exact =
+          K::EXACT_PAST_SEVEN_CLASSES || classes_of(as_the_walk_takes(letters.among)) <= 7;
       each_byte_at_each_position(STRIDE, STRIDE, [&](const unsigned char* p, const Where& where) {
         check(letters, set, exact, p, where);
       });
@@ -503,8 +432,9 @@ TYPED_TEST(KernelWords, EachKernelTellsTheLfsAndCrsOfAStrideAsItsSeparators) {
 TYPED_TEST(KernelWords, EachKernelTellsTheBytesOutsideTheLettersOfAStride) {
   this->for_each_set([](const Letters& letters, const text::LetterSet& set, bool exact,
                         const unsigned char* p, const Where& where) {
-    const std::uint64_t outside =
-        bits_of(p, [&](unsigned char b) { return !letters.among[b] && !is_separator(b); });
+    const std::uint64_t outside = bits_of(p, [&](unsigned char b) {
+      return !(letters.among[b] && !is_rejecting(b)) && !is_separator(b);
+    });
     const std::uint64_t told = TypeParam::word_bits(chars(p), set).outside;
     if (exact) {
       ASSERT_EQ(told, outside) << letters.name << ", " << where;

@@ -338,6 +338,46 @@ TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
   }
 }
 
+// Every printable ASCII byte but the blank, once: too many kinds for the
+// counts to be packed in one word.
+std::string every_printable_byte() {
+  std::string letters;
+  for (char b = '!'; b <= '~'; ++b) letters += b;
+  return letters;
+}
+
+struct DroppedLineCase {
+  const char* why;
+  std::string file;
+  std::string letters;
+  std::string listing;
+};
+
+// The lines that a rejecting byte drops stand in the text as they were
+// (elided forms, entries of two words, abbreviations): letters that hold
+// the rejecting bytes spell none of them, whatever the list's form, with
+// the counts packed or not.
+const DroppedLineCase DROPPED_LINE_CASES[] = {
+    {"ISO 8859-1", "l'a\nla\nle a\nab.\nab\nl!a\n", "l'a.b!", "ab\nla\n"},
+    {"ISO 8859-1, letters of every kind", "l'a\nla\nle a\nab.\nab\nl!a\n", every_printable_byte(),
+     "ab\nla\n"},
+    {"CR LF", "l'a\r\nla\r\nab.\r\nab\r\n", "l'a.b", "ab\nla\n"},
+    {"raw UTF-8", "\xC3\xA9t\xC3\xA9\nl'\xC3\xA9t\xC3\xA9\nt\xC3\xA9.\n", "l'ete.", "ete\n"},
+    {"raw UTF-8, letters of every kind", "\xC3\xA9t\xC3\xA9\nl'\xC3\xA9t\xC3\xA9\nt\xC3\xA9.\n",
+     every_printable_byte() + "e", "ete\n"},
+    {"Windows-1252", "\x9Cil\nl'\x9Cil\nl'a\nla\n", "l'aoei", "oeil\nla\n"},
+    {"Windows-1252, letters of every kind", "\x9Cil\nl'\x9Cil\nl'a\nla\n", every_printable_byte(),
+     "oeil\nla\n"},
+};
+
+TEST_F(Search, NoLettersSpellADroppedLine) {
+  for (const DroppedLineCase& c : DROPPED_LINE_CASES) {
+    reset();
+    ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
+    EXPECT_EQ(search_listing(c.letters), c.listing) << c.why;
+  }
+}
+
 // Letters whose bytes stand in more high nibbles, each with low nibbles of
 // its own, than the lookup has classes: the classes past the last are merged
 // into it, which lets more words through to the counts, and no fewer. With

@@ -12,9 +12,12 @@ LetterSet make_letter_set(const std::array<bool, 256>& among) {
   // Each high nibble's pattern: which low nibbles make a byte among the letters.
   std::array<std::uint16_t, 16> patterns{};
   for (int b = 0; b < 256; ++b) {
-    set.outside[b] = !among[b] && !byte_rules::is_separator(static_cast<unsigned char>(b));
-    if (among[b])
-      patterns[b >> 4] = static_cast<std::uint16_t>(patterns[b >> 4] | 1u << (b & 0x0F));
+    const auto byte = static_cast<unsigned char>(b);
+    // A rejecting byte is never among: the lines that hold one are dropped
+    // ones, which the loader may leave in the text as they stand.
+    const bool in = among[b] && !byte_rules::is_rejecting(byte);
+    set.outside[b] = !in && !byte_rules::is_separator(byte);
+    if (in) patterns[b >> 4] = static_cast<std::uint16_t>(patterns[b >> 4] | 1u << (b & 0x0F));
   }
   constexpr int CLASSES = 7;
   std::array<std::uint16_t, CLASSES> class_patterns{};

@@ -4,9 +4,11 @@
 // The text that the loader leaves holds the words in file order, each ended
 // by an LF or by the CR of a CR LF (more LFs stand where a line held no
 // word, or behind a word where its line went on), and TEXT_SLACK more LFs
-// behind its end. The loader folds nothing: its words stand there as they
-// were read, decoded (UTF-16) or as they stand in the file (any other list,
-// whose UTF-8 sequences are decoded where a word is used).
+// behind its end. A line that a rejecting byte drops may stand there as it
+// stood, with no separator but the CR of its CR LF: no word holds a
+// rejecting byte (byte_rules::is_rejecting), so that line is no word. The loader folds nothing: its
+// words stand there as they were read, decoded (UTF-16) or as they stand in the file (any other
+// list, whose UTF-8 sequences are decoded where a word is used).
 #pragma once
 
 #include <cstddef>
@@ -25,10 +27,8 @@ inline constexpr std::size_t TEXT_SLACK = STRIDE + 1;
 struct LineState {
   std::size_t line_start = 0;  // the first byte of the line being read
   bool special = false;        // that line holds a byte of the slow way
-  // and only rejecting ones, all of it left as it stands (it is special too)
-  bool rejected = false;
-  bool cr_lf = false;   // the last line counted one by one ended in CR LF
-  long long count = 0;  // lines read
+  bool cr_lf = false;          // the last line counted one by one ended in CR LF
+  long long count = 0;         // lines read
   // In raw UTF-8 text, the most by which the bytes of a word that the slow
   // way kept exceed utf8::RAW_BYTES_PER_LETTER times what it reads as (see
   // settle_line in rules/settle.h).

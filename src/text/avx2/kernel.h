@@ -83,53 +83,17 @@ struct Avx2Kernel {
                       _mm256_cmpeq_epi8(avx2::load(p + 32), avx2::bytes('\r')));
   }
 
-  // The classes of x's bytes by SPECIAL_NIBBLES, 0 for bytes not special.
-  [[MOTS_AVX2_TARGET]] static __m256i special_classes(__m256i x) {
+  [[MOTS_AVX2_TARGET]] static __m256i special_half(__m256i x) {
     // The low nibble's entry straight from x: bytes from 0x80 on select 0,
     // and none of them is special.
     static_assert(byte_rules::no_special_byte_from_0x80());
     const __m256i low = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.low.data()), x);
     const __m256i high = _mm256_shuffle_epi8(avx2::table(byte_rules::SPECIAL_NIBBLES.high.data()),
                                              avx2::high_nibbles(x));
-    return _mm256_and_si256(low, high);
-  }
-  // The bytes of the stride at p whose classes hold one of `classes`.
-  [[MOTS_AVX2_TARGET]] static std::uint64_t of_classes(const char* p, unsigned char classes) {
-    const __m256i wanted = avx2::bytes(classes);
-    const __m256i zero = _mm256_setzero_si256();
-    return ~avx2::mask(
-        _mm256_cmpeq_epi8(_mm256_and_si256(special_classes(avx2::load(p)), wanted), zero),
-        _mm256_cmpeq_epi8(_mm256_and_si256(special_classes(avx2::load(p + 32)), wanted), zero));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
   }
   [[MOTS_AVX2_TARGET]] static std::uint64_t special_bytes(const char* p) {
-    return of_classes(p, 0xFF);
-  }
-  [[MOTS_AVX2_TARGET]] static std::uint64_t rejecting_bytes(const char* p) {
-    return of_classes(p, byte_rules::REJECTING_CLASSES);
-  }
-
-  // The LF of `ends` before each LF of `marked`, a subset of them, where
-  // there is one: each LF's flag, gathered one bit an LF, moved to the LF
-  // before it.
-  [[MOTS_AVX2_TARGET]] static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
-    return _pdep_u64(_pext_u64(marked, ends) >> 1, ends);
-  }
-
-  // Writes an LF over each byte of the stride at p that `bytes` marks.
-  [[MOTS_AVX2_TARGET]] static void blank(char* p, std::uint64_t bytes) {
-    // Byte k of a half takes bit k of its thirty-two: each byte of the mask
-    // spread over eight bytes (a shuffle stays in its lane, and each lane
-    // holds the four), then one bit of it kept in each.
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
-                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
-    for (int half = 0; half < 2; ++half) {
-      const auto bits = static_cast<int>(static_cast<std::uint32_t>(bytes >> (32 * half)));
-      const __m256i marked = _mm256_cmpeq_epi8(
-          _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(bits), spread), bit), bit);
-      avx2::store(p + 32 * half,
-                  _mm256_blendv_epi8(avx2::load(p + 32 * half), avx2::bytes('\n'), marked));
-    }
+    return ~avx2::mask(special_half(avx2::load(p)), special_half(avx2::load(p + 32)));
   }
 
   struct Tables {

@@ -5,14 +5,14 @@
 // kernel.
 //
 // count_lines is performance-critical: a French list has a line end every
-// eleven bytes, so the strides that hold no byte of the slow way (NUL, CR, a
-// rejecting byte, 0x1A) cost no work per line. Its loops keep their state in
+// eleven bytes, so the strides that hold no byte of the slow way (NUL, CR,
+// 0x1A) cost no work per line; a line that a rejecting byte drops is one of
+// them, left as it stands. Its loops keep their state in
 // locals, written back once. Please benchmark any change.
 #pragma once
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "text/encoding/utf8.h"
 #include "text/lines.h"
@@ -110,79 +110,6 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   return at;
 }
 
-// The bytes of the lines of a stride that hold a mark, from each line's
-// start to its LF, for the lines that end there, with `ends` their LFs and
-// `marks` the marks, none of them on an LF but bit 0. With `runs` the bits
-// of bytes inside lines, runs + marks carries from each line's first mark
-// into its LF, which tells the LFs of the lines marked; from the LF before
-// each (the kernel's lfs_before) to its own, a subtraction fills them all.
-// Sets `last_marked` when the line that runs past the stride holds a mark,
-// whose bytes are left out.
-template <typename Kernel>
-[[gnu::always_inline]] inline std::uint64_t marked_lines(std::uint64_t ends, std::uint64_t marks,
-                                                         bool& last_marked) {
-  const std::uint64_t runs = ~ends;
-  std::uint64_t sum;
-  last_marked = __builtin_add_overflow(runs, marks, &sum);
-  const std::uint64_t marked_ends = ((sum ^ runs ^ marks) | marks) & ends;
-  const std::uint64_t before = Kernel::lfs_before(ends, marked_ends);
-  // The first line starts at bit 0, as if behind an LF at bit -1: 1 stands
-  // for it, taken apart from `before`, which may hold bit 0 too.
-  const std::uint64_t first_marked = (marked_ends & ends & -ends) != 0;
-  return ((marked_ends - before - first_marked) & ~before) | marked_ends;
-}
-
-// Blanks [from, to) with LFs, the start of a dropped line that ends in the
-// stride at `to`: most often within the stride before, blanked as a stride.
-template <typename Kernel>
-[[gnu::always_inline]] inline void blank_before(char* text, std::size_t from, std::size_t to) {
-  if (to - from <= STRIDE && to >= STRIDE) {
-    Kernel::blank(text + to - STRIDE, ~bits_within(from - (to - STRIDE)));
-  } else {
-    std::memset(text + from, '\n', to - from);
-  }
-}
-
-// Takes the strides from `at` on whole while the only bytes in them that
-// the loop above could not take are rejecting ones, up to one that holds
-// none: each line that holds one is dropped, so it only needs to be counted
-// and blanked with LFs, as the slow way would leave it, and no rule can
-// change that (no NUL stands before the rejecting byte, and nothing watched
-// for stands in the line). A line that runs past a stride and holds one is
-// left as it stands, marked `rejected`, and is blanked with the stride where
-// it ends, when that one is taken too; else it goes the slow way whole, as
-// it would have. Returns where it stopped.
-template <typename Kernel, bool CR_LF, Watch WATCH>
-[[gnu::always_inline]] inline std::size_t take_dropped_lines(char* text, std::size_t at,
-                                                             std::size_t to, LineState& state) {
-  if (state.special != state.rejected) return at;
-  if (!state.rejected && may_end_too_long(at, state)) return at;
-  bool rejected = state.rejected;
-  std::size_t line_start = state.line_start;
-  long long count = state.count;
-  for (; to - at > STRIDE; at += STRIDE) {
-    const std::uint64_t ends = Kernel::line_ends(text + at);
-    if (ends == 0) break;
-    const std::uint64_t rejecting = Kernel::rejecting_bytes(text + at);
-    if ((stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, ends) & ~rejecting) != 0) break;
-    const std::uint64_t marks = rejecting | std::uint64_t{rejected};
-    const std::uint64_t dropped = marked_lines<Kernel>(ends, marks, rejected);
-    const std::uint64_t first_line = ends ^ (ends - 1);
-    if ((dropped & first_line) != 0 && line_start < at) blank_before<Kernel>(text, line_start, at);
-    Kernel::blank(text + at, dropped);
-    count += std::popcount(ends);
-    line_start = at + past_highest_bit(ends);
-    if (marks == 0) {
-      at += STRIDE;
-      break;
-    }
-  }
-  state.rejected = state.special = rejected;
-  state.line_start = line_start;
-  state.count = count;
-  return at;
-}
-
 // The bytes watched for in the stride at `at`, of those before `to`. The
 // byte after the last one before `to` is not read yet: a byte from E0 on
 // there counts as followed by one 80-BF.
@@ -206,7 +133,6 @@ template <typename Kernel, Watch WATCH>
 template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline Counted count_stride_slowly(char* text, std::size_t at,
                                                           std::size_t to, LineState& state) {
-  state.rejected = false;  // a line that is, goes this way whole
   const std::uint64_t within = bits_within(to - at);
   const std::uint64_t ends = Kernel::line_ends(text + at) & within;
   const std::uint64_t watched = watched_before<Kernel, WATCH>(text, at, to);
@@ -248,13 +174,6 @@ template <typename Kernel, Watch WATCH>
     at = state.cr_lf ? count_plain_strides<Kernel, true, WATCH>(text, at, to, state)
                      : count_plain_strides<Kernel, false, WATCH>(text, at, to, state);
     if (at >= to) break;
-    const std::size_t past = state.cr_lf
-                                 ? take_dropped_lines<Kernel, true, WATCH>(text, at, to, state)
-                                 : take_dropped_lines<Kernel, false, WATCH>(text, at, to, state);
-    if (past != at) {
-      at = past;
-      continue;
-    }
     const Counted counted = count_stride_slowly<Kernel, WATCH>(text, at, to, state);
     if (counted.stop != Stop::NOWHERE) return counted;
     at += STRIDE;

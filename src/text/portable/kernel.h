@@ -87,29 +87,6 @@ struct PortableKernel {
     }
     return found;
   }
-  static std::uint64_t rejecting_bytes(const char* p) {
-    std::uint64_t found = 0;
-    for (std::uint64_t special = special_bytes(p); special != 0; special &= special - 1) {
-      const int at = std::countr_zero(special);
-      found |= std::uint64_t{byte_rules::is_rejecting(static_cast<unsigned char>(p[at]))} << at;
-    }
-    return found;
-  }
-
-  // The LF of `ends` before each LF of `marked`, a subset of them, where
-  // there is one.
-  static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
-    std::uint64_t before = 0;
-    for (; marked != 0; marked &= marked - 1) {
-      before |= std::bit_floor(ends & ((marked & -marked) - 1));
-    }
-    return before;
-  }
-
-  // Writes an LF over each byte of the stride at p that `bytes` marks.
-  static void blank(char* p, std::uint64_t bytes) {
-    for (; bytes != 0; bytes &= bytes - 1) p[std::countr_zero(bytes)] = '\n';
-  }
 
   using Tables = const LetterSet*;
   static Tables prepare(const LetterSet& letters) { return &letters; }

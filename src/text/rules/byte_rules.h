@@ -46,9 +46,12 @@ constexpr bool is_rejecting(unsigned char b) {
 constexpr bool ends_word(unsigned char b) { return b == '\0' || b == '\r' || b == '\n'; }
 
 // The bytes that a line may hold only on the slow way: those that end its
-// word before its LF or reject it, and the end of the text.
+// word before its LF, and the end of the text. A rejecting byte is not one:
+// a line that holds one and none of these is dropped whatever else it
+// holds, and the loader may leave it in the text as it stands: no word holds
+// a rejecting byte, so a line of the text that holds one is no word.
 constexpr bool is_special(unsigned char b) {
-  return (ends_word(b) && b != '\n') || is_rejecting(b) || b == END_OF_TEXT;
+  return (ends_word(b) && b != '\n') || b == END_OF_TEXT;
 }
 
 // In the text that the loader leaves, words are separated by LFs, and by
@@ -60,15 +63,18 @@ constexpr bool folding_keeps_the_structure() {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     const unsigned char folded = FOLDED[byte];
-    if (is_special(byte) != is_special(folded) || (byte == '\n') != (folded == '\n')) return false;
+    if (is_special(byte) != is_special(folded) || is_rejecting(byte) != is_rejecting(folded) ||
+        (byte == '\n') != (folded == '\n')) {
+      return false;
+    }
     if (FOLDED[folded] != folded) return false;  // folding twice changes nothing
   }
   return true;
 }
 static_assert(folding_keeps_the_structure());
 
-// For vector code, the bytes that may end a line's word or reject it, with
-// the LF, are those up to HIGHEST_SPECIAL: a kernel sees with one unsigned
+// For vector code, the bytes that may end a line's word, with the LF, are
+// those up to HIGHEST_SPECIAL: a kernel sees with one unsigned
 // minimum that a run of bytes holds none of them but LFs, and only where it
 // does looks the bytes up exactly.
 constexpr unsigned char highest_special() {
@@ -110,18 +116,6 @@ constexpr NibbleTables make_nibbles(bool (*rule)(unsigned char)) {
 }
 inline constexpr NibbleTables SPECIAL_NIBBLES = make_nibbles(is_special);
 
-// The bits of SPECIAL_NIBBLES.high whose nibbles hold rejecting bytes: the
-// loader's look at the lines that a rejecting byte drops tells them with the
-// same lookup as the bytes of the slow way.
-constexpr unsigned char rejecting_classes() {
-  unsigned char classes = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (is_rejecting(static_cast<unsigned char>(b))) classes |= SPECIAL_NIBBLES.high[b >> 4];
-  }
-  return classes;
-}
-inline constexpr unsigned char REJECTING_CLASSES = rejecting_classes();
-
 constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsigned char)) {
   for (int b = 0; b < 256; ++b) {
     const bool looked_up = (tables.low[b & 0x0F] & tables.high[b >> 4]) != 0;
@@ -130,30 +124,6 @@ constexpr bool nibbles_are_exact(const NibbleTables& tables, bool (*rule)(unsign
   return true;
 }
 static_assert(nibbles_are_exact(SPECIAL_NIBBLES, is_special));
-// Exact only while no nibble that holds a rejecting byte holds another byte
-// of the slow way with the same low nibble as a rejecting one.
-constexpr bool rejecting_classes_are_exact() {
-  for (int b = 0; b < 256; ++b) {
-    const int classes = SPECIAL_NIBBLES.low[b & 0x0F] & SPECIAL_NIBBLES.high[b >> 4];
-    if (((classes & REJECTING_CLASSES) != 0) != is_rejecting(static_cast<unsigned char>(b))) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(rejecting_classes_are_exact());
-
-// Every rejecting byte is special: the loader takes a stride whose only
-// bytes of the slow way are rejecting ones without the slow way.
-constexpr bool rejecting_bytes_are_special() {
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    if (is_rejecting(byte) && !is_special(byte)) return false;
-  }
-  return true;
-}
-static_assert(rejecting_bytes_are_special());
-
 // Folds [p, p + length) in place.
 inline void fold_bytes(char* p, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {

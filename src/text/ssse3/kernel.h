@@ -104,55 +104,20 @@ struct Ssse3Kernel {
     return ssse3::mask(crs);
   }
 
-  // The bytes of the stride at p whose classes by SPECIAL_NIBBLES hold one of
-  // `classes`.
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t of_classes(const char* p, unsigned char classes) {
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t special_bytes(const char* p) {
     const __m128i low_table = ssse3::load(byte_rules::SPECIAL_NIBBLES.low.data());
     const __m128i high_table = ssse3::load(byte_rules::SPECIAL_NIBBLES.high.data());
-    __m128i outside[4];
+    __m128i not_special[4];
     for (int group = 0; group < 4; ++group) {
       const __m128i x = ssse3::load(p + 16 * group);
       // The low nibble's entry straight from x: bytes from 0x80 on select
       // 0, and none of them is special.
       static_assert(byte_rules::no_special_byte_from_0x80());
-      const __m128i found = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
-                                          _mm_shuffle_epi8(high_table, ssse3::high_nibbles(x)));
-      outside[group] =
-          _mm_cmpeq_epi8(_mm_and_si128(found, ssse3::bytes(classes)), _mm_setzero_si128());
+      const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low_table, x),
+                                            _mm_shuffle_epi8(high_table, ssse3::high_nibbles(x)));
+      not_special[group] = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
     }
-    return ~ssse3::mask(outside);
-  }
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t special_bytes(const char* p) {
-    return of_classes(p, 0xFF);
-  }
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t rejecting_bytes(const char* p) {
-    return of_classes(p, byte_rules::REJECTING_CLASSES);
-  }
-
-  // The LF of `ends` before each LF of `marked`, a subset of them, where
-  // there is one.
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t lfs_before(std::uint64_t ends, std::uint64_t marked) {
-    std::uint64_t before = 0;
-    for (; marked != 0; marked &= marked - 1) {
-      before |= std::bit_floor(ends & ((marked & -marked) - 1));
-    }
-    return before;
-  }
-
-  // Writes an LF over each byte of the stride at p that `bytes` marks.
-  [[MOTS_SSSE3_TARGET]] static void blank(char* p, std::uint64_t bytes) {
-    // Byte k of a group takes bit k of its sixteen: each byte of the mask
-    // spread over eight bytes, then one bit of it kept in each.
-    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
-    const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201));
-    for (int group = 0; group < 4; ++group) {
-      const auto bits = static_cast<short>(bytes >> (16 * group));
-      const __m128i marked =
-          _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(_mm_set1_epi16(bits), spread), bit), bit);
-      const __m128i x = ssse3::load(p + 16 * group);
-      ssse3::store(p + 16 * group, _mm_or_si128(_mm_andnot_si128(marked, x),
-                                                _mm_and_si128(marked, ssse3::bytes('\n'))));
-    }
+    return ~ssse3::mask(not_special);
   }
 
   struct Tables {
