@@ -46,6 +46,10 @@ struct LoadedText {
 // Words are separated by LFs, and by the CR of each CR LF (WordList).
 bool separates(char b) { return b == '\n' || b == '\r'; }
 
+// A line that holds a blank, apostrophe, period or exclamation mark is a
+// dropped one, which the loader may leave as it stood.
+bool rejects(char b) { return b == ' ' || b == '\'' || b == '.' || b == '!'; }
+
 // The words of a text, as they stand there, one after the other.
 class RawWords {
  public:
@@ -53,12 +57,15 @@ class RawWords {
 
   // Takes the next word into `word`; false past the last one.
   bool next(std::string_view& word) {
-    while (at_ != to_ && separates(*at_)) ++at_;
-    if (at_ == to_) return false;
-    const char* const start = at_;
-    while (at_ != to_ && !separates(*at_)) ++at_;
-    word = {start, static_cast<std::size_t>(at_ - start)};
-    return true;
+    for (;;) {
+      while (at_ != to_ && separates(*at_)) ++at_;
+      if (at_ == to_) return false;
+      const char* const start = at_;
+      bool dropped = false;
+      for (; at_ != to_ && !separates(*at_); ++at_) dropped = dropped || rejects(*at_);
+      word = {start, static_cast<std::size_t>(at_ - start)};
+      if (!dropped) return true;
+    }
   }
 
  private:
