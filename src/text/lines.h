@@ -6,9 +6,10 @@
 // word, or behind a word where its line went on), and TEXT_SLACK more LFs
 // behind its end. A line that a rejecting byte drops may stand there as it
 // stood, with no separator but the CR of its CR LF: no word holds a
-// rejecting byte (byte_rules::is_rejecting), so that line is no word. The loader folds nothing: its
-// words stand there as they were read, decoded (UTF-16) or as they stand in the file (any other
-// list, whose UTF-8 sequences are decoded where a word is used).
+// rejecting byte (byte_rules::is_rejecting), so that line is no word. The
+// loader folds nothing: its words stand there as they were read, decoded
+// (UTF-16) or as they stand in the file (any other list, whose UTF-8
+// sequences are decoded where a word is used).
 #pragma once
 
 #include <cstddef>
