@@ -73,6 +73,16 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   return special | watched_bytes<Kernel, WATCH>(text + at);
 }
 
+// Whether the pair of strides at `at`, which the scan found not plain, holds
+// a byte that the loop below can't take. Out of line: the scan's registers
+// stay its own, and this exact look is rare.
+template <typename Kernel, bool CR_LF, Watch WATCH>
+[[gnu::noinline, gnu::cold]] bool pair_stops(const char* text, std::size_t at, std::size_t to,
+                                             const PairLineEnds& pair) {
+  return (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends) |
+          stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, pair.second_ends)) != 0;
+}
+
 // Counts the lines of whole strides from `at` on while each holds a line end
 // and no byte of the slow way: the loop that a French list spends its time
 // in, two strides a turn, with no call inside. A stride without a line end
@@ -88,11 +98,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   long long count = state.count;
   for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
     const PairLineEnds pair = Kernel::template scan_pair<CR_LF, WATCH>(text + at);
-    if (!pair.plain &&
-        (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends) |
-         stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, pair.second_ends)) != 0) {
-      break;
-    }
+    if (!pair.plain && pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair)) break;
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
     count += pair.line_ends;
   }
