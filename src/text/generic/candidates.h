@@ -101,37 +101,42 @@ inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_
 // Gathered words are handed on this many at most at a time.
 inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
 
-// Turns the strides' ends into words, one end a turn and with no branch, and
-// hands on those of at most `max_length` bytes, as they stand in the text,
-// unfolded. A word starts behind the separator before it in its stride, or
-// in the stride before, or further back for a word longer than a stride.
+// Writes down at words[count] the word that the lowest bit of `ends` ends in
+// `stride`, and returns count with one more when it is a word of at most
+// `max_length` bytes. A word starts behind the
+// separator before it in its stride, or in the stride before, or further
+// back for a word longer than a stride.
+[[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
+                                                   std::uint64_t ends, std::size_t max_length,
+                                                   WordSpan* words, std::size_t count) {
+  const std::uint64_t end_bit = ends & -ends;
+  const std::size_t end = stride.at + static_cast<std::size_t>(std::countr_zero(ends));
+  const std::uint64_t before = stride.separators & (end_bit - 1);
+  std::size_t start = before != 0
+                          ? stride.at + past_highest_bit(before)
+                          : stride.at - STRIDE + past_highest_bit(stride.previous_separators);
+  if ((before | stride.previous_separators) == 0) [[unlikely]] {
+    start = start_far_behind(text, stride.at, end, max_length);
+  }
+  words[count] = {text + start, end - start};
+  return count + (end - start <= max_length);
+}
+
+// Turns the strides' ends into words and hands on those of at most
+// `max_length` bytes, as they stand in the text, unfolded, a stride a turn.
 // Not inlined into the walk, so that a profile tells the two apart.
-[[gnu::noinline]] inline void take_words(char* text, StrideEnds* strides, std::size_t gathered,
-                                         std::size_t max_length, TakeCandidates take,
-                                         void* context) {
+[[gnu::noinline]] inline void take_words(char* text, const StrideEnds* strides,
+                                         std::size_t gathered, std::size_t max_length,
+                                         TakeCandidates take, void* context) {
+  static_assert(WORDS_PER_HANDOFF > STRIDE, "a stride's words fit in a handoff");
   WordSpan words[WORDS_PER_HANDOFF];
   std::size_t count = 0;
-  strides[gathered] = {0, 0, 0, 0};  // read, never used
-  const StrideEnds* stride = strides;
-  std::uint64_t ends = stride->ends;
-  for (std::size_t i = 0; i < gathered;) {
-    const std::uint64_t end_bit = ends & -ends;
-    ends ^= end_bit;
-    const std::size_t end = stride->at + lowest_bit(end_bit);
-    const std::uint64_t before = stride->separators & (end_bit - 1);
-    std::size_t start = before != 0
-                            ? stride->at + past_highest_bit(before)
-                            : stride->at - STRIDE + past_highest_bit(stride->previous_separators);
-    if ((before | stride->previous_separators) == 0) [[unlikely]] {
-      start = start_far_behind(text, stride->at, end, max_length);
-    }
-    words[count] = {text + start, end - start};
-    count += end - start <= max_length;
-    const bool next = ends == 0;
-    i += next;
-    stride += next;
-    ends = next ? stride->ends : ends;
-    if (count == WORDS_PER_HANDOFF) {
+  for (std::size_t i = 0; i < gathered; ++i) {
+    const StrideEnds& stride = strides[i];
+    std::uint64_t ends = stride.ends;
+    for (; ends != 0; ends &= ends - 1)
+      count = take_end(text, stride, ends, max_length, words, count);
+    if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
       count = 0;
     }
@@ -145,7 +150,7 @@ template <typename Kernel>
                                                    TakeCandidates take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
-  StrideEnds strides[STRIDES_PER_BATCH + 1];
+  StrideEnds strides[STRIDES_PER_BATCH];
   while (scan.at < size) {
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
     if (gathered != 0) take_words(text, strides, gathered, max_length, take, context);
