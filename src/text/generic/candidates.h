@@ -35,6 +35,17 @@ struct StrideEnds {
 };
 // Strides walked a batch.
 inline constexpr std::size_t STRIDES_PER_BATCH = 256;
+// How far ahead of the walk the text is fetched: a batch, so that the next
+// one comes in while the words of this one are taken and tested, which the
+// processor's own fetching ahead, which follows the walk's reads, stops for.
+inline constexpr std::size_t FETCH_AHEAD = STRIDES_PER_BATCH * STRIDE;
+
+// Asks for the bytes FETCH_AHEAD past `p` to be fetched, with no read: they
+// may lie past the text's end.
+inline void fetch_ahead(const char* p) {
+  __builtin_prefetch(
+      reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + FETCH_AHEAD));
+}
 
 // A word ends at each separator; it is a candidate when none of its bytes
 // falls outside the letters. With `runs` the bits of word bytes and `outside`
@@ -57,6 +68,7 @@ template <typename Kernel, typename Tables>
   const std::size_t stop =
       size - at > STRIDES_PER_BATCH * STRIDE ? at + STRIDES_PER_BATCH * STRIDE : size;
   const auto stride = [&](std::size_t at) {
+    fetch_ahead(text + at);
     const WordBits bits = Kernel::word_bits(text + at, tables);
     const std::uint64_t runs = ~bits.separators;
     std::uint64_t sum;
