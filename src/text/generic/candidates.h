@@ -115,9 +115,9 @@ inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
 
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
 // `stride`, and returns count with one more when it is a word of at most
-// `max_length` bytes. A word starts behind the
-// separator before it in its stride, or in the stride before, or further
-// back for a word longer than a stride.
+// `max_length` bytes. A word starts behind the separator before it in its
+// stride, or in the stride before, or further back for a word longer than a
+// stride.
 [[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
                                                    std::uint64_t ends, std::size_t max_length,
                                                    WordSpan* words, std::size_t count) {
