@@ -145,6 +145,23 @@ TEST_F(Search, ListsTheDistinctWordsLongestFirst) {
     EXPECT_EQ(listing(c.words, c.letters), c.listing) << c.why;
 }
 
+// Words of more than two strides, behind a line of each length up to a
+// stride's, so that their strides fall every way: each starts behind the LF
+// before it. The longest, one byte longer than the letters, holds them all
+// but its first byte: taken from a start short of its own, it would be
+// found.
+TEST_F(Search, FindsWordsOfMoreThanTwoStridesWhereverTheirStridesFall) {
+  const std::string letters = "x" + std::string(140, 'a');
+  const std::string exactly_as_long = std::string(140, 'a') + "x";
+  const std::string shorter(139, 'a');
+  for (std::size_t before = 1; before <= 64; ++before) {
+    const std::vector<std::string> words = {std::string(before, 'z'), "x" + letters,
+                                            exactly_as_long, shorter};
+    EXPECT_EQ(listing(words, letters), exactly_as_long + "\n" + shorter + "\n")
+        << before << " bytes before";
+  }
+}
+
 TEST_F(Search, ListsNoMoreThanAsked) {
   const std::vector<std::string> words = {"abc", "ab", "a"};
   EXPECT_EQ(listing(words, "abc", 2), "abc\nab\n");

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "text/candidates.h"
+#include "text/portable/simd.h"
 #include "text/stride_bits.h"
 
 namespace text::generic {
@@ -18,9 +19,11 @@ namespace text::generic {
 // Where the search stands in the text, from one batch to the next.
 struct WordScan {
   std::size_t at = 0;
-  bool carry = false;          // the word running into this stride holds a byte outside
-  std::uint64_t in_word = 0;   // 1 when the byte before this stride is a word's
-  std::size_t word_start = 0;  // where the word running into this stride starts
+  bool carry = false;         // the word running into this stride holds a byte outside
+  std::uint64_t in_word = 0;  // 1 when the byte before this stride is a word's
+  // The separators of the stride before this one; for the first, one just
+  // before the text.
+  std::uint64_t previous_separators = std::uint64_t{1} << (STRIDE - 1);
 };
 
 // A stride that ends words made only of bytes among the letters.
@@ -28,10 +31,21 @@ struct StrideEnds {
   std::size_t at;
   std::uint64_t ends;
   std::uint64_t separators;
-  std::size_t word_start;  // of the word running into the stride
+  std::uint64_t previous_separators;  // of the stride before it, for a word that runs in
 };
 // Strides walked a batch.
 inline constexpr std::size_t STRIDES_PER_BATCH = 256;
+// How far ahead of the walk the text is fetched: a batch, so that the next
+// one comes in while the words of this one are taken and tested, which the
+// processor's own fetching ahead, which follows the walk's reads, stops for.
+inline constexpr std::size_t FETCH_AHEAD = STRIDES_PER_BATCH * STRIDE;
+
+// Asks for the bytes FETCH_AHEAD past `p` to be fetched, with no read: they
+// may lie past the text's end.
+inline void fetch_ahead(const char* p) {
+  __builtin_prefetch(
+      reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + FETCH_AHEAD));
+}
 
 // A word ends at each separator; it is a candidate when none of its bytes
 // falls outside the letters. With `runs` the bits of word bytes and `outside`
@@ -49,20 +63,21 @@ template <typename Kernel, typename Tables>
   std::size_t at = scan.at;
   bool carry = scan.carry;
   std::uint64_t in_word = scan.in_word;
-  std::size_t word_start = scan.word_start;
+  std::uint64_t previous_separators = scan.previous_separators;
   std::size_t gathered = 0;
   const std::size_t stop =
       size - at > STRIDES_PER_BATCH * STRIDE ? at + STRIDES_PER_BATCH * STRIDE : size;
   const auto stride = [&](std::size_t at) {
+    fetch_ahead(text + at);
     const WordBits bits = Kernel::word_bits(text + at, tables);
     const std::uint64_t runs = ~bits.separators;
     std::uint64_t sum;
     carry = __builtin_add_overflow(runs, bits.outside | std::uint64_t{carry}, &sum);
     const std::uint64_t ends = bits.separators & ((runs << 1) | in_word) & ~sum;
     in_word = runs >> (STRIDE - 1);
-    out[gathered] = {at, ends, bits.separators, word_start};
+    out[gathered] = {at, ends, bits.separators, previous_separators};
     gathered += ends != 0;
-    word_start = bits.separators != 0 ? at + past_highest_bit(bits.separators) : word_start;
+    previous_separators = bits.separators;
   };
   for (; at + STRIDE < stop; at += 2 * STRIDE) {  // two strides a turn
     stride(at);
@@ -72,40 +87,68 @@ template <typename Kernel, typename Tables>
     stride(at);
     at += STRIDE;
   }
-  scan = {at, carry, in_word, word_start};
+  scan = {at, carry, in_word, previous_separators};
   return gathered;
+}
+
+// Where a word that ends at `end` starts when no separator stands before it
+// in its stride at `at` nor in the one before: behind the last separator
+// before those, or at the start of the text, looked for eight bytes at a
+// time. Any start further than `max_length` bytes from the end, for a longer
+// word.
+inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_t end,
+                                    std::size_t max_length) {
+  static_assert(STRIDE % 8 == 0, "eight bytes at a time from a stride reach the text's start");
+  const std::size_t farthest = end > max_length ? end - max_length : 0;
+  std::size_t from = at - STRIDE;
+  while (from != 0 && from >= farthest) {
+    const std::uint64_t word = swar::load(text + from - 8);
+    const std::uint64_t separators = swar::equal(word, '\n') | swar::equal(word, '\r');
+    if (separators != 0) return from - 8 + past_highest_bit(separators) / 8;
+    from -= 8;
+  }
+  return from;
 }
 
 // Gathered words are handed on this many at most at a time.
 inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
 
-// Turns the strides' ends into words, one end a turn and with no branch, and
-// hands on those of at most `max_length` bytes, as they stand in the text,
-// unfolded. A word starts behind the separator before it in its stride, or
-// where the word running into the stride starts.
+// Writes down at words[count] the word that the lowest bit of `ends` ends in
+// `stride`, and returns count with one more when it is a word of at most
+// `max_length` bytes. A word starts behind the separator before it in its
+// stride, or in the stride before, or further back for a word longer than a
+// stride.
+[[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
+                                                   std::uint64_t ends, std::size_t max_length,
+                                                   WordSpan* words, std::size_t count) {
+  const std::uint64_t end_bit = ends & -ends;
+  const std::size_t end = stride.at + static_cast<std::size_t>(std::countr_zero(ends));
+  const std::uint64_t before = stride.separators & (end_bit - 1);
+  std::size_t start = before != 0
+                          ? stride.at + past_highest_bit(before)
+                          : stride.at - STRIDE + past_highest_bit(stride.previous_separators);
+  if ((before | stride.previous_separators) == 0) [[unlikely]] {
+    start = start_far_behind(text, stride.at, end, max_length);
+  }
+  words[count] = {text + start, end - start};
+  return count + (end - start <= max_length);
+}
+
+// Turns the strides' ends into words and hands on those of at most
+// `max_length` bytes, as they stand in the text, unfolded, a stride a turn.
 // Not inlined into the walk, so that a profile tells the two apart.
-[[gnu::noinline]] inline void take_words(char* text, StrideEnds* strides, std::size_t gathered,
-                                         std::size_t max_length, TakeCandidates take,
-                                         void* context) {
+[[gnu::noinline]] inline void take_words(char* text, const StrideEnds* strides,
+                                         std::size_t gathered, std::size_t max_length,
+                                         TakeCandidates take, void* context) {
+  static_assert(WORDS_PER_HANDOFF > STRIDE, "a stride's words fit in a handoff");
   WordSpan words[WORDS_PER_HANDOFF];
   std::size_t count = 0;
-  strides[gathered] = {0, 0, 0, 0};  // read, never used
-  const StrideEnds* stride = strides;
-  std::uint64_t ends = stride->ends;
-  for (std::size_t i = 0; i < gathered;) {
-    const std::uint64_t end_bit = ends & -ends;
-    ends ^= end_bit;
-    const std::size_t end = stride->at + lowest_bit(end_bit);
-    const std::uint64_t before = stride->separators & (end_bit - 1);
-    const std::size_t start =
-        before != 0 ? stride->at + past_highest_bit(before) : stride->word_start;
-    words[count] = {text + start, end - start};
-    count += end - start <= max_length;
-    const bool next = ends == 0;
-    i += next;
-    stride += next;
-    ends = next ? stride->ends : ends;
-    if (count == WORDS_PER_HANDOFF) {
+  for (std::size_t i = 0; i < gathered; ++i) {
+    const StrideEnds& stride = strides[i];
+    std::uint64_t ends = stride.ends;
+    for (; ends != 0; ends &= ends - 1)
+      count = take_end(text, stride, ends, max_length, words, count);
+    if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
       count = 0;
     }
@@ -119,7 +162,7 @@ template <typename Kernel>
                                                    TakeCandidates take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
-  StrideEnds strides[STRIDES_PER_BATCH + 1];
+  StrideEnds strides[STRIDES_PER_BATCH];
   while (scan.at < size) {
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
     if (gathered != 0) take_words(text, strides, gathered, max_length, take, context);
