@@ -151,12 +151,13 @@ TEST_F(Search, ListsTheDistinctWordsLongestFirst) {
 // but its first byte: taken from a start short of its own, it would be
 // found.
 TEST_F(Search, FindsWordsOfMoreThanTwoStridesWhereverTheirStridesFall) {
-  const std::string letters = "x" + std::string(140, 'a');
-  const std::string exactly_as_long = std::string(140, 'a') + "x";
+  const std::string letters = std::string(1, 'x').append(140, 'a');
+  const std::string exactly_as_long = std::string(140, 'a').append(1, 'x');
+  const std::string longer = std::string(1, 'x').append(letters);
   const std::string shorter(139, 'a');
   for (std::size_t before = 1; before <= 64; ++before) {
-    const std::vector<std::string> words = {std::string(before, 'z'), "x" + letters,
-                                            exactly_as_long, shorter};
+    const std::vector<std::string> words = {std::string(before, 'z'), longer, exactly_as_long,
+                                            shorter};
     EXPECT_EQ(listing(words, letters), exactly_as_long + "\n" + shorter + "\n")
         << before << " bytes before";
   }
