@@ -226,6 +226,14 @@ Word decode_apart(Search& search, const text::WordSpan& raw) {
 // other bytes: found as it reads.
 template <text::TextForm FORM>
 void test_raw(Search& search, const text::WordSpan& raw) {
+  // Words of up to twice the letters' bytes come here: most of those longer
+  // than the letters are plain ASCII, told from the bytes that they begin.
+  if constexpr (FORM == text::TextForm::RAW_UTF8) {
+    if (raw.length > search.letter_count &&
+        text::utf8::letters_begun_in_16(raw.data, raw.length) > search.letter_count) {
+      return;
+    }
+  }
   std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
   if (search.packed.fits) formed = packed_form_raw<FORM>(search.packed, raw, length);
