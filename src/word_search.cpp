@@ -66,10 +66,13 @@ namespace {
 // byte value among the letters that a word's byte may fold to, holding its
 // count under a guard bit, and one more, empty, for every other byte. A word
 // takes one off the field of each of its bytes, by what the byte folds to,
-// and is formed when no guard bit has gone. The test stops at the first
-// guard bit gone, so a field needs room for its count alone: nothing
-// borrows from the field above, and many letters of one kind (a row of
-// periods) take few bits.
+// and is formed when no guard bit has gone. The test looks at the guard
+// bits every two bytes and stops at the first gone, so a field needs room
+// for its count and two takes more: each guard bit stands for at least two
+// (the empty field's too), nothing borrows from the field above, and many
+// letters of one kind (a row of periods) take few bits. A separator takes
+// nothing, so that a word of odd length may be taken with the separator
+// behind it.
 struct PackedPool {
   bool fits = false;
   std::uint64_t full = 0;
@@ -85,11 +88,11 @@ bool may_be_taken(unsigned char b) {
 
 PackedPool pack(const LetterCounts& pool) {
   PackedPool packed;
-  packed.full = 1;  // the empty field, a guard bit alone, at the bottom
-  packed.guards = 1;
+  packed.full = 2;  // the empty field, a guard bit over one bit, at the bottom
+  packed.guards = 2;
   std::array<std::uint64_t, 256> field{};
   field.fill(1);
-  int at = 1;
+  int at = 2;
   for (int b = 0; b < 256; ++b) {
     if (pool[b] == 0 || !may_be_taken(static_cast<unsigned char>(b))) continue;
     const int width = std::bit_width(unsigned{pool[b]}) + 1;
@@ -101,17 +104,19 @@ PackedPool pack(const LetterCounts& pool) {
     at += width;
   }
   for (int b = 0; b < 256; ++b) packed.take[b] = field[byte_rules::FOLDED[b]];
+  for (const unsigned char separator : {'\n', '\r'}) packed.take[separator] = 0;
   packed.fits = true;
   return packed;
 }
 
-// Stops at the first guard bit gone: most words tested fail early, and a
-// loop of a few bytes is best left unvectorized.
+// Stops at the first guard bit gone, two bytes at a time: most words
+// tested fail early, and a loop of a few bytes is best left unvectorized.
+// A word of odd length is followed by a separator, which takes nothing.
 bool packed_form(const PackedPool& packed, const char* word, std::size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
   std::uint64_t left = packed.full;
-  for (std::size_t i = 0; i < length; ++i) {
-    left -= packed.take[bytes[i]];
+  for (std::size_t i = 0; i < length; i += 2) {
+    left -= packed.take[bytes[i]] + packed.take[bytes[i + 1]];
     if ((left & packed.guards) != packed.guards) return false;
   }
   return true;
@@ -184,7 +189,8 @@ struct Search {
 };
 
 // Whether the letters spell the folded or unfolded `word`, of at most
-// letter_count bytes (as it stands in the text or decoded).
+// letter_count bytes (as it stands in the text or decoded), followed by a
+// separator.
 [[gnu::always_inline]] inline bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
   return can_form_folded(bytes, length, search.pool);
@@ -214,12 +220,13 @@ void add_decoded(Search& search, Word decoded) {
   if (found_words.size() == found) decoded_found_words.pop_back();  // found before
 }
 
-// Decodes a word of text read byte by byte into search.decoded; returns
-// what it reads as.
+// Decodes a word of text read byte by byte into search.decoded, followed by
+// an LF as a word of the text is by its separator; returns what it reads as.
 Word decode_apart(Search& search, const text::WordSpan& raw) {
-  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length);
-  return {search.decoded.data(),
-          text::utf8::decode_word(raw.data, raw.length, search.decoded.data())};
+  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1);
+  const std::size_t length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
+  search.decoded[length] = '\n';
+  return {search.decoded.data(), length};
 }
 
 // A word of text of `FORM` read byte by byte, whose characters may read as

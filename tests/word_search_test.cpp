@@ -365,6 +365,40 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
   }
 }
 
+// Bytes outside the letters that the merged classes let through come to the
+// counts two at a time, as the counts take a word's bytes: two in a row are
+// two letters too many, and not one borrowed from the letter above them,
+// whether that letter is left or not, and at an odd place too. The letters
+// hold one byte of each of ten high nibbles, as above.
+TEST_F(Search, TwoBytesOutsideTheLettersInARowAreNoLetters) {
+  const std::string letters = "fw\x87\x90\xA9\xBA\xCB\xDC\xED\xFE";
+  const struct {
+    text::TextForm form;
+    std::string first_line;
+    int skipped_from, skipped_to;  // bytes left out
+  } forms[] = {
+      {text::TextForm::ISO_8859_1, "", 0x80, 0xA0},
+      {text::TextForm::WINDOWS_1252, "", 0, 0},
+      {text::TextForm::RAW_UTF8, "\xC3\xA9\n", 0, 0},
+  };
+  for (const auto& form : forms) {
+    std::string file = form.first_line;
+    for (int value = 1; value < 256; ++value) {
+      const char b = static_cast<char>(value);
+      if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
+      if (value >= form.skipped_from && value < form.skipped_to) continue;
+      file += ""s + b + b + "\n" + "w\xA9" + b + b + "\nfw" + b + b + "\nf" + b + b + "w\n";
+    }
+    const std::vector<std::string> words = reference_load(file).words;
+    reset();
+    ASSERT_GT(load_list(file), 0);
+    ASSERT_EQ(word_list.form(), form.form);
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, reference_search(words, letters)) << static_cast<int>(form.form);
+  }
+}
+
 // Random lists over a small alphabet, so that many words pass, checked against
 // the straightforward search: the same words, each once, in the same order.
 // Over the second alphabet, letters of up to 28 bytes and 14 kinds often
