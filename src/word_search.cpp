@@ -125,7 +125,8 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
 // What the packed counts make of a word of text of `FORM` read byte by
 // byte, each character taken as the byte that it reads as: formed or not,
 // or, at a character that reads as other than one byte (a ligature, a mark,
-// '?'), a word to test decoded. `length` gets what the word reads as.
+// '?'), a word to test decoded. `length` gets what the word reads as. Two
+// bytes of ASCII are taken at a time, as packed_form takes them.
 enum class Formed : unsigned char { NO, YES, ASK_DECODED };
 template <text::TextForm FORM>
 Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_t& length) {
@@ -134,20 +135,29 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   const std::uint64_t guards = packed.guards;
   std::uint64_t left = packed.full;
   std::size_t saved = 0;  // raw bytes beyond one a character; apart: `length` may alias the pool
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned byte = bytes[i];
-    if constexpr (FORM == text::TextForm::WINDOWS_1252) {
-      if (byte >= 0x80 && byte < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM) {
-        return Formed::ASK_DECODED;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned first = bytes[i];
+    const unsigned second = bytes[i + 1];  // past the end, the separator, which takes nothing
+    if ((first | second) < 0x80) {         // two bytes of ASCII, as most are
+      left -= packed.take[first] + packed.take[second];
+      i += 2;
+    } else {
+      unsigned byte = first;
+      std::size_t raw = 1;
+      if constexpr (FORM == text::TextForm::WINDOWS_1252) {
+        if (byte >= 0x80 && byte < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM) {
+          return Formed::ASK_DECODED;
+        }
+      } else if (byte >= 0x80) {
+        const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
+        if (step.character >= 0x100) return Formed::ASK_DECODED;
+        byte = step.character;
+        raw = step.raw;
       }
-    } else if (byte >= 0x80) {
-      const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
-      if (step.character >= 0x100) return Formed::ASK_DECODED;
-      byte = step.character;
-      i += step.raw - 1;
-      saved += step.raw - 1;
+      left -= packed.take[byte];
+      i += raw;
+      saved += raw - 1;
     }
-    left -= packed.take[byte];
     if ((left & guards) != guards) return Formed::NO;
   }
   length = size - saved;
