@@ -10,9 +10,10 @@
 // word found of its length.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
-// counts as among the letters for the walk, and a word may have up to
-// utf8::RAW_BYTES_PER_LETTER times as many bytes as the letters, and the
-// text's excess, more. The packed counts step over such a word character
+// counts as among the letters for the walk when a character that it may
+// stand in, or it alone, reads as letters among them (or as nothing), and a
+// word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
+// letters, and the text's excess, more. The packed counts step over such a word character
 // by character (utf8::step_at), taking each as the byte it reads as; a word
 // that holds a character read as anything else is decoded apart from the
 // text and tested decoded. In Windows-1252 text, only the bytes 80-9F read
@@ -299,6 +300,51 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   }
 }
 
+// Whether what `c` reads as is among the letters: each of its bytes,
+// folded, or none (the mark).
+bool reads_among(char32_t c, const LetterCounts& pool) {
+  char read[text::MOST_READ_PER_CHARACTER];
+  const std::size_t length = text::put_character(read, c);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (pool[byte_rules::FOLDED[static_cast<unsigned char>(read[i])]] == 0) return false;
+  }
+  return true;
+}
+
+// The raw bytes of `c` in UTF-8 become among the letters.
+void take_in_sequence(char32_t c, std::array<bool, 256>& among) {
+  const std::size_t raw = text::utf8::raw_length(c);
+  static constexpr unsigned char LEADS[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  among[LEADS[raw] | c >> 6 * (raw - 1)] = true;
+  for (std::size_t k = raw - 1; k > 0; --k) among[0x80 | (c >> 6 * (k - 1) & 0x3F)] = true;
+}
+
+// The bytes that the walk lets through, as they stand in text of `form`:
+// those of every character that reads as letters among the letters (each
+// of its bytes, folded) or as nothing. A byte reads as what it folds to in
+// ISO 8859-1 text; in other text a byte that stands in no sequence reads as
+// its character (Windows-1252's for 80-9F). In raw UTF-8 text, a byte may
+// also be part of a sequence: of the characters up to U+00FF, those of
+// reads_as.h's table, and, when '?' is among the letters, any other.
+std::array<bool, 256> among_for_the_walk(text::TextForm form, const LetterCounts& pool) {
+  std::array<bool, 256> among{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    among[b] = form == text::TextForm::ISO_8859_1
+                   ? pool[byte_rules::FOLDED[b]] != 0
+                   : reads_among(text::character_of_byte(byte), pool);
+  }
+  if (form != text::TextForm::RAW_UTF8) return among;
+  for (char32_t c = 0x80; c < 0x100; ++c) {
+    if (reads_among(c, pool)) take_in_sequence(c, among);
+  }
+  for (const text::Reading& reading : text::READINGS_BEYOND_U00FF) {
+    if (reads_among(reading.character, pool)) take_in_sequence(reading.character, among);
+  }
+  if (pool['?'] != 0) std::fill(among.begin() + 0x80, among.end(), true);
+  return among;
+}
+
 }  // namespace
 
 void find_words(const char* letters) {
@@ -310,15 +356,7 @@ void find_words(const char* letters) {
       std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
-  // The text's bytes are tested by what they fold to, but those that may
-  // read as other bytes, which a word that holds them is tested decoded for.
-  std::array<bool, 256> among{};
-  for (int b = 0; b < 256; ++b) {
-    const bool reads_otherwise = (form == text::TextForm::RAW_UTF8 && b >= 0x80) ||
-                                 (form == text::TextForm::WINDOWS_1252 && b >= 0x80 &&
-                                  b < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM);
-    among[b] = search.pool[byte_rules::FOLDED[b]] != 0 || reads_otherwise;
-  }
+  const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
   // Every byte of Windows-1252 reads as one letter at least.
   const std::size_t max_length =

@@ -399,6 +399,57 @@ TEST_F(Search, TwoBytesOutsideTheLettersInARowAreNoLetters) {
   }
 }
 
+// The raw bytes of `c` in UTF-8.
+std::string utf8_of(char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  const auto tail = [&](int shift) { return byte(0x80 | (c >> shift & 0x3F)); };
+  if (c < 0x80) return {byte(c)};
+  if (c < 0x800) return {byte(0xC0 | c >> 6), tail(0)};
+  if (c < 0x10000) return {byte(0xE0 | c >> 12), tail(6), tail(0)};
+  return {byte(0xF0 | c >> 18), tail(12), tail(6), tail(0)};
+}
+
+// The walk passes over the words that hold a byte that no character that
+// reads as letters among the letters can hold: a list of one word for each
+// character of each form, behind a letter, or stray, before one, is searched
+// with the letters of each word as it reads, and each word that they spell
+// is found. A byte left out of the walk's letters would drop its word.
+TEST_F(Search, EachCharacterIsFoundByTheLettersItReadsAs) {
+  std::string iso, windows_1252, utf8 = "q\xEF\xBB\xBFq\n";  // the mark in a word
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
+    const std::string stray = b + "q\n"s;
+    if (value < 0x80 || value >= 0xA0) iso += stray;
+    windows_1252 += stray;
+    utf8 += stray;
+  }
+  for (char32_t c = 0x80; c < 0x800; ++c) utf8.append("q").append(utf8_of(c)).append("\n");
+  for (const char32_t c : {0x152, 0x153, 0x2018, 0x2019, 0x20AC, 0xFEFF, 0x1F600}) {
+    utf8.append("q").append(utf8_of(c)).append("\n");
+  }
+  const struct {
+    text::TextForm form;
+    const std::string& file;
+  } forms[] = {{text::TextForm::ISO_8859_1, iso},
+               {text::TextForm::WINDOWS_1252, windows_1252},
+               {text::TextForm::RAW_UTF8, utf8}};
+  for (const auto& form : forms) {
+    const std::vector<std::string> words = reference_load(form.file).words;
+    const std::set<std::string> letter_sets(words.begin(), words.end());
+    reset();
+    ASSERT_GT(load_list(form.file), 0);
+    ASSERT_EQ(word_list.form(), form.form);
+    for (const std::string& letters : letter_sets) {
+      found_words.clear();
+      find_words(letters.c_str());
+      const std::vector<std::string> found(found_words.begin(), found_words.end());
+      ASSERT_EQ(found, reference_search(words, letters))
+          << "form " << static_cast<int>(form.form) << ", letters " << letters;
+    }
+  }
+}
+
 // Random lists over a small alphabet, so that many words pass, checked against
 // the straightforward search: the same words, each once, in the same order.
 // Over the second alphabet, letters of up to 28 bytes and 14 kinds often
