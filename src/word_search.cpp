@@ -36,7 +36,7 @@
 #include "text/implementation.h"
 #include "text/rules/byte_rules.h"
 
-std::set<Word, LongerFirst> found_words;
+FoundWords found_words;
 
 namespace {
 
@@ -193,7 +193,7 @@ struct Search {
   // goes: behind the last one found, since lists run in alphabetical order.
   // A word found again, as in a list that holds it many times, is then
   // mostly met right there.
-  std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
+  std::unique_ptr<FoundWords::iterator[]> next_of_length;
   std::size_t letter_count = 0;
   text::TextForm form;  // word_list's
   std::string decoded;  // a word of UTF-8 text, decoded apart from it
@@ -352,8 +352,7 @@ void find_words(const char* letters) {
   if (found_words.empty()) decoded_found_words.clear();
   const text::TextForm form = word_list.form();
   Search search{count_letters(letters), {}, {}, letter_count, form, {}};
-  search.next_of_length =
-      std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
+  search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -45,6 +46,30 @@ TEST(CanForm, UsesEachLetterAtMostOnce) {
     EXPECT_EQ(can_form(c.word, pool), c.formed) << c.why;
     EXPECT_EQ(pool, before) << c.why << ": the pool is as it was";
   }
+}
+
+// found_words' nodes come from blocks of them: the nodes given back are
+// taken again, last first, before any new one, so that searches after a
+// clear() take no more memory; each block's nodes are apart and aligned.
+TEST(NodePool, TakesTheNodesGivenBackFirst) {
+  using Pool = NodePool<48, 16>;
+  std::vector<void*> taken;
+  for (int i = 0; i < 3000; ++i) taken.push_back(Pool::take());  // blocks of 1024
+  std::set<void*> apart(taken.begin(), taken.end());
+  EXPECT_EQ(apart.size(), taken.size());
+  for (void* node : taken) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 16, 0u);
+  for (std::size_t i = 1; i < taken.size(); ++i) {
+    if (i % 1023 == 0) continue;  // a block's first node holds the chain of blocks
+    const auto gap =
+        reinterpret_cast<std::uintptr_t>(taken[i]) - reinterpret_cast<std::uintptr_t>(taken[i - 1]);
+    EXPECT_EQ(gap, 48u) << i;
+  }
+  Pool::give_back(taken[5]);
+  Pool::give_back(taken[7]);
+  EXPECT_EQ(Pool::take(), taken[7]);
+  EXPECT_EQ(Pool::take(), taken[5]);
+  for (void* node : taken) Pool::give_back(node);
+  for (auto at = taken.rbegin(); at != taken.rend(); ++at) EXPECT_EQ(Pool::take(), *at);
 }
 
 class Search : public ::testing::Test {
