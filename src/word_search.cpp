@@ -7,19 +7,20 @@
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
 // found_words takes each word found with a hint, the place behind the last
-// word found of its length.
+// word found of its length, and its nodes from a NodePool.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
 // counts as among the letters for the walk when a character that it may
 // stand in, or it alone, reads as letters among them (or as nothing), and a
 // word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
-// letters, and the text's excess, more. The packed counts step over such a word character
-// by character (utf8::step_at), taking each as the byte it reads as; a word
-// that holds a character read as anything else is decoded apart from the
-// text and tested decoded. In Windows-1252 text, only the bytes 80-9F read
-// otherwise (0x9C as two letters), and a word that holds one is decoded. A
-// word found that reads as it stands is folded in place; any other is kept
-// decoded and folded apart.
+// letters, and the text's excess, more: one longer than the letters is first
+// bounded by the bytes that begin its letters. The packed counts step over
+// such a word character by character (utf8::step_at), taking each as the
+// byte it reads as; a word that holds a character read as anything else is
+// decoded apart from the text and tested decoded. In Windows-1252 text, only
+// the bytes 80-9F read otherwise (0x9C as two letters), and a word that
+// holds one is decoded. A word found that reads as it stands is folded in
+// place; any other is kept decoded and folded apart.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"

@@ -62,6 +62,7 @@ class NodePool {
     Slot* next;
     alignas(ALIGNMENT) unsigned char node[SIZE];
   };
+  static_assert(ALIGNMENT <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "as operator new aligns a block");
   static constexpr std::size_t SLOTS_PER_BLOCK = 1024;
   static inline Slot* freed_ = nullptr;
   static inline Slot* unused_ = nullptr;
