@@ -286,8 +286,18 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   // words[i] are word_list's own text.
   switch (search.form) {
     case text::TextForm::ISO_8859_1:
+      if (!search.packed.fits) {
+        for (std::size_t i = 0; i < count; ++i) {
+          if (can_form_folded(words[i].data, words[i].length, search.pool)) {
+            add_folded_in_place(search, words[i]);
+          }
+        }
+        break;
+      }
       for (std::size_t i = 0; i < count; ++i) {
-        if (spells(search, words[i].data, words[i].length)) add_folded_in_place(search, words[i]);
+        if (packed_form(search.packed, words[i].data, words[i].length)) {
+          add_folded_in_place(search, words[i]);
+        }
       }
       break;
     case text::TextForm::WINDOWS_1252:
