@@ -166,9 +166,19 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   return Formed::YES;
 }
 
-// As can_form on the word folded, folding each byte as it is drawn.
-bool can_form_folded(const char* word, std::size_t length, LetterCounts& pool) {
+// As can_form on the word folded, folding each byte as it is drawn. Each
+// kind of letter among them stands `plenty` times at least: a word no
+// longer is formed when each of its bytes is among them, told with nothing
+// drawn. Letters too many to pack often hold each kind many times.
+[[gnu::always_inline]] inline bool can_form_folded(const char* word, std::size_t length,
+                                                   LetterCounts& pool, std::size_t plenty) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+  if (length <= plenty) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (pool[byte_rules::FOLDED[bytes[i]]] == 0) return false;
+    }
+    return true;
+  }
   std::size_t drawn = 0;
   while (drawn < length && pool[byte_rules::FOLDED[bytes[drawn]]] != 0) {
     --pool[byte_rules::FOLDED[bytes[drawn++]]];
@@ -196,8 +206,9 @@ struct Search {
   // mostly met right there.
   std::unique_ptr<FoundWords::iterator[]> next_of_length;
   std::size_t letter_count = 0;
-  text::TextForm form;  // word_list's
-  std::string decoded;  // a word of UTF-8 text, decoded apart from it
+  text::TextForm form;     // word_list's
+  std::string decoded;     // a word of UTF-8 text, decoded apart from it
+  std::size_t plenty = 0;  // the fewest times that a kind of letter stands, for the plain counts
 };
 
 // Whether the letters spell the folded or unfolded `word`, of at most
@@ -205,7 +216,7 @@ struct Search {
 // separator.
 [[gnu::always_inline]] inline bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
-  return can_form_folded(bytes, length, search.pool);
+  return can_form_folded(bytes, length, search.pool, search.plenty);
 }
 
 // Puts a word found into found_words.
@@ -288,7 +299,7 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
     case text::TextForm::ISO_8859_1:
       if (!search.packed.fits) {
         for (std::size_t i = 0; i < count; ++i) {
-          if (can_form_folded(words[i].data, words[i].length, search.pool)) {
+          if (can_form_folded(words[i].data, words[i].length, search.pool, search.plenty)) {
             add_folded_in_place(search, words[i]);
           }
         }
@@ -309,6 +320,15 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
       for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
       break;
   }
+}
+
+// The fewest times that a kind of letter stands among them (0 for none).
+std::size_t fewest_of_a_kind(const LetterCounts& pool) {
+  std::size_t fewest = 0;
+  for (const std::uint16_t count : pool) {
+    if (count != 0 && (fewest == 0 || count < fewest)) fewest = count;
+  }
+  return fewest;
 }
 
 // Whether what `c` reads as is among the letters: each of its bytes,
@@ -366,6 +386,7 @@ void find_words(const char* letters) {
   search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
+  if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
   // Every byte of Windows-1252 reads as one letter at least.

@@ -98,6 +98,40 @@ TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
   }
 }
 
+// Letters too many to pack, whose kinds each stand some times at least: a
+// word no longer than that is formed by its bytes being among them, and any
+// longer one is drawn letter by letter. Words at the edges of each count,
+// and of the fewest, for kinds that stand as often and for kinds that don't.
+TEST_F(SearchBounds, LettersTooManyToPackWithEachKindManyTimes) {
+  const std::string kinds = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const struct {
+    const char* why;
+    std::string letters;
+  } cases[] = {
+      {"36 kinds twice", kinds + kinds},
+      {"36 kinds three times", kinds + kinds + kinds},
+      {"36 kinds three times, one four times", kinds + kinds + kinds + "q"},
+      {"36 kinds four times, one twice", kinds + kinds + kinds + kinds.substr(1) + "0"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = words_at_the_edges_of(c.letters);
+    for (const std::string& word : std::vector<std::string>(words)) {
+      if (word.size() > 1) words.push_back(word.substr(1));  // one letter shorter
+    }
+    reset();
+    for (const std::string& word : words) word_list.append(word);
+    EXPECT_EQ(found_for(c.letters), reference_search(words, c.letters)) << c.why;
+  }
+  // In UTF-8 text the walk lets through AE alone, a byte of î: it reads
+  // as itself, which is not among them.
+  reset();
+  ASSERT_EQ(load_list("\xC3\xAE"
+                      "a\n\xAE"
+                      "a\n"),
+            2);
+  EXPECT_EQ(found_for(kinds + kinds + kinds), std::vector<std::string>{"ia"});
+}
+
 // A UTF-8 list keeps its sequences as they stand, and the packed counts
 // take each pair led by C2 or C3 as the byte it decodes to: only with a
 // second byte 80-BF, the rest being decoded apart from the text. A line of
