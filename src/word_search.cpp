@@ -219,28 +219,44 @@ struct Search {
   return can_form_folded(bytes, length, search.pool, search.plenty);
 }
 
-// Puts a word found into found_words.
-void add_found(Search& search, Word word) {
-  auto& hint = search.next_of_length[word.size()];
-  if (hint == found_words.end() || !same_bytes(*hint, word)) hint = found_words.insert(hint, word);
-  ++hint;
+// Whether `found` is the `length` bytes at `bytes` folded.
+bool is_folded_of(Word found, const char* bytes, std::size_t length) {
+  if (found.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (found[i] != static_cast<char>(byte_rules::FOLDED[static_cast<unsigned char>(bytes[i])])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A word found whose raw bytes read as they stand (all of them in ISO
-// 8859-1 text): folded in place, in the text, and kept there.
-void add_folded_in_place(Search& search, const text::WordSpan& raw) {
-  byte_rules::fold_bytes(raw.data, raw.length);
-  add_found(search, Word(raw.data, raw.length));
+// 8859-1 text): folded in place, in the text, and kept there. A word found
+// again, as in a list that holds it many times, is mostly met right at its
+// hint: then it is left as it stands. Out of line, as few words are found:
+// the loops of the test stay small.
+[[gnu::noinline]] void add_folded_in_place(Search& search, const text::WordSpan& raw) {
+  auto& hint = search.next_of_length[raw.length];
+  if (hint == found_words.end() || !is_folded_of(*hint, raw.data, raw.length)) {
+    byte_rules::fold_bytes(raw.data, raw.length);
+    hint = found_words.insert(hint, Word(raw.data, raw.length));
+  }
+  ++hint;
 }
 
 // A word found in UTF-8 text whose bytes decode to others, given decoded:
-// kept folded apart from the text.
-void add_decoded(Search& search, Word decoded) {
-  std::string& kept = decoded_found_words.emplace_back(decoded);
-  byte_rules::fold_bytes(kept.data(), kept.size());
-  const std::size_t found = found_words.size();
-  add_found(search, kept);
-  if (found_words.size() == found) decoded_found_words.pop_back();  // found before
+// folded, and kept apart from the text unless found before.
+[[gnu::noinline]] void add_decoded(Search& search, char* decoded, std::size_t length) {
+  byte_rules::fold_bytes(decoded, length);
+  const Word folded(decoded, length);
+  auto& hint = search.next_of_length[length];
+  if (hint == found_words.end() || !same_bytes(*hint, folded)) {
+    const std::string& kept = decoded_found_words.emplace_back(folded);
+    const std::size_t found = found_words.size();
+    hint = found_words.insert(hint, kept);
+    if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
+  }
+  ++hint;
 }
 
 // Decodes a word of text read byte by byte into search.decoded, followed by
@@ -287,7 +303,7 @@ void test_raw(Search& search, const text::WordSpan& raw) {
     return;
   }
   if (!decoded) length = decode_apart(search, raw).size();
-  add_decoded(search, Word(search.decoded.data(), length));
+  add_decoded(search, search.decoded.data(), length);
 }
 
 // Words no longer than the letters, whose bytes all fold to letters: found
