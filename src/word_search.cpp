@@ -7,18 +7,20 @@
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
 // found_words takes each word found with a hint, the place behind the last
-// word found of its length.
+// word found of its length, and its nodes from a NodePool.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
-// counts as among the letters for the walk, and a word may have up to
-// utf8::RAW_BYTES_PER_LETTER times as many bytes as the letters, and the
-// text's excess, more. The packed counts step over such a word character
-// by character (utf8::step_at), taking each as the byte it reads as; a word
-// that holds a character read as anything else is decoded apart from the
-// text and tested decoded. In Windows-1252 text, only the bytes 80-9F read
-// otherwise (0x9C as two letters), and a word that holds one is decoded. A
-// word found that reads as it stands is folded in place; any other is kept
-// decoded and folded apart.
+// counts as among the letters for the walk when a character that it may
+// stand in, or it alone, reads as letters among them (or as nothing), and a
+// word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
+// letters, and the text's excess, more: one longer than the letters is first
+// bounded by the bytes that begin its letters. The packed counts step over
+// such a word character by character (utf8::step_at), taking each as the
+// byte it reads as; a word that holds a character read as anything else is
+// decoded apart from the text and tested decoded. In Windows-1252 text, only
+// the bytes 80-9F read otherwise (0x9C as two letters), and a word that
+// holds one is decoded. A word found that reads as it stands is folded in
+// place; any other is kept decoded and folded apart.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -35,7 +37,7 @@
 #include "text/implementation.h"
 #include "text/rules/byte_rules.h"
 
-std::set<Word, LongerFirst> found_words;
+FoundWords found_words;
 
 namespace {
 
@@ -66,10 +68,13 @@ namespace {
 // byte value among the letters that a word's byte may fold to, holding its
 // count under a guard bit, and one more, empty, for every other byte. A word
 // takes one off the field of each of its bytes, by what the byte folds to,
-// and is formed when no guard bit has gone. The test stops at the first
-// guard bit gone, so a field needs room for its count alone: nothing
-// borrows from the field above, and many letters of one kind (a row of
-// periods) take few bits.
+// and is formed when no guard bit has gone. The test looks at the guard
+// bits every two bytes and stops at the first gone, so a field needs room
+// for its count and two takes more: each guard bit stands for at least two
+// (the empty field's too), nothing borrows from the field above, and many
+// letters of one kind (a row of periods) take few bits. A separator takes
+// nothing, so that a word of odd length may be taken with the separator
+// behind it.
 struct PackedPool {
   bool fits = false;
   std::uint64_t full = 0;
@@ -85,11 +90,11 @@ bool may_be_taken(unsigned char b) {
 
 PackedPool pack(const LetterCounts& pool) {
   PackedPool packed;
-  packed.full = 1;  // the empty field, a guard bit alone, at the bottom
-  packed.guards = 1;
+  packed.full = 2;  // the empty field, a guard bit over one bit, at the bottom
+  packed.guards = 2;
   std::array<std::uint64_t, 256> field{};
   field.fill(1);
-  int at = 1;
+  int at = 2;
   for (int b = 0; b < 256; ++b) {
     if (pool[b] == 0 || !may_be_taken(static_cast<unsigned char>(b))) continue;
     const int width = std::bit_width(unsigned{pool[b]}) + 1;
@@ -101,17 +106,19 @@ PackedPool pack(const LetterCounts& pool) {
     at += width;
   }
   for (int b = 0; b < 256; ++b) packed.take[b] = field[byte_rules::FOLDED[b]];
+  for (const unsigned char separator : {'\n', '\r'}) packed.take[separator] = 0;
   packed.fits = true;
   return packed;
 }
 
-// Stops at the first guard bit gone: most words tested fail early, and a
-// loop of a few bytes is best left unvectorized.
+// Stops at the first guard bit gone, two bytes at a time: most words
+// tested fail early, and a loop of a few bytes is best left unvectorized.
+// A word of odd length is followed by a separator, which takes nothing.
 bool packed_form(const PackedPool& packed, const char* word, std::size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
   std::uint64_t left = packed.full;
-  for (std::size_t i = 0; i < length; ++i) {
-    left -= packed.take[bytes[i]];
+  for (std::size_t i = 0; i < length; i += 2) {
+    left -= packed.take[bytes[i]] + packed.take[bytes[i + 1]];
     if ((left & packed.guards) != packed.guards) return false;
   }
   return true;
@@ -120,7 +127,8 @@ bool packed_form(const PackedPool& packed, const char* word, std::size_t length)
 // What the packed counts make of a word of text of `FORM` read byte by
 // byte, each character taken as the byte that it reads as: formed or not,
 // or, at a character that reads as other than one byte (a ligature, a mark,
-// '?'), a word to test decoded. `length` gets what the word reads as.
+// '?'), a word to test decoded. `length` gets what the word reads as. Two
+// bytes of ASCII are taken at a time, as packed_form takes them.
 enum class Formed : unsigned char { NO, YES, ASK_DECODED };
 template <text::TextForm FORM>
 Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_t& length) {
@@ -129,29 +137,48 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   const std::uint64_t guards = packed.guards;
   std::uint64_t left = packed.full;
   std::size_t saved = 0;  // raw bytes beyond one a character; apart: `length` may alias the pool
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned byte = bytes[i];
-    if constexpr (FORM == text::TextForm::WINDOWS_1252) {
-      if (byte >= 0x80 && byte < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM) {
-        return Formed::ASK_DECODED;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned first = bytes[i];
+    const unsigned second = bytes[i + 1];  // past the end, the separator, which takes nothing
+    if ((first | second) < 0x80) {         // two bytes of ASCII, as most are
+      left -= packed.take[first] + packed.take[second];
+      i += 2;
+    } else {
+      unsigned byte = first;
+      std::size_t raw = 1;
+      if constexpr (FORM == text::TextForm::WINDOWS_1252) {
+        if (byte >= 0x80 && byte < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM) {
+          return Formed::ASK_DECODED;
+        }
+      } else if (byte >= 0x80) {
+        const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
+        if (step.character >= 0x100) return Formed::ASK_DECODED;
+        byte = step.character;
+        raw = step.raw;
       }
-    } else if (byte >= 0x80) {
-      const text::utf8::Step step = text::utf8::step_at(bytes + i, size - i);
-      if (step.character >= 0x100) return Formed::ASK_DECODED;
-      byte = step.character;
-      i += step.raw - 1;
-      saved += step.raw - 1;
+      left -= packed.take[byte];
+      i += raw;
+      saved += raw - 1;
     }
-    left -= packed.take[byte];
     if ((left & guards) != guards) return Formed::NO;
   }
   length = size - saved;
   return Formed::YES;
 }
 
-// As can_form on the word folded, folding each byte as it is drawn.
-bool can_form_folded(const char* word, std::size_t length, LetterCounts& pool) {
+// As can_form on the word folded, folding each byte as it is drawn. Each
+// kind of letter among them stands `plenty` times at least: a word no
+// longer is formed when each of its bytes is among them, told with nothing
+// drawn. Letters too many to pack often hold each kind many times.
+[[gnu::always_inline]] inline bool can_form_folded(const char* word, std::size_t length,
+                                                   LetterCounts& pool, std::size_t plenty) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
+  if (length <= plenty) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (pool[byte_rules::FOLDED[bytes[i]]] == 0) return false;
+    }
+    return true;
+  }
   std::size_t drawn = 0;
   while (drawn < length && pool[byte_rules::FOLDED[bytes[drawn]]] != 0) {
     --pool[byte_rules::FOLDED[bytes[drawn++]]];
@@ -177,55 +204,82 @@ struct Search {
   // goes: behind the last one found, since lists run in alphabetical order.
   // A word found again, as in a list that holds it many times, is then
   // mostly met right there.
-  std::unique_ptr<std::set<Word, LongerFirst>::iterator[]> next_of_length;
+  std::unique_ptr<FoundWords::iterator[]> next_of_length;
   std::size_t letter_count = 0;
-  text::TextForm form;  // word_list's
-  std::string decoded;  // a word of UTF-8 text, decoded apart from it
+  text::TextForm form;     // word_list's
+  std::string decoded;     // a word of UTF-8 text, decoded apart from it
+  std::size_t plenty = 0;  // the fewest times that a kind of letter stands, for the plain counts
 };
 
 // Whether the letters spell the folded or unfolded `word`, of at most
-// letter_count bytes (as it stands in the text or decoded).
+// letter_count bytes (as it stands in the text or decoded), followed by a
+// separator.
 [[gnu::always_inline]] inline bool spells(Search& search, const char* bytes, std::size_t length) {
   if (search.packed.fits) return packed_form(search.packed, bytes, length);
-  return can_form_folded(bytes, length, search.pool);
+  return can_form_folded(bytes, length, search.pool, search.plenty);
 }
 
-// Puts a word found into found_words.
-void add_found(Search& search, Word word) {
-  auto& hint = search.next_of_length[word.size()];
-  if (hint == found_words.end() || !same_bytes(*hint, word)) hint = found_words.insert(hint, word);
-  ++hint;
+// Whether `found` is the `length` bytes at `bytes` folded.
+bool is_folded_of(Word found, const char* bytes, std::size_t length) {
+  if (found.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (found[i] != static_cast<char>(byte_rules::FOLDED[static_cast<unsigned char>(bytes[i])])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A word found whose raw bytes read as they stand (all of them in ISO
-// 8859-1 text): folded in place, in the text, and kept there.
-void add_folded_in_place(Search& search, const text::WordSpan& raw) {
-  byte_rules::fold_bytes(raw.data, raw.length);
-  add_found(search, Word(raw.data, raw.length));
+// 8859-1 text): folded in place, in the text, and kept there. A word found
+// again, as in a list that holds it many times, is mostly met right at its
+// hint: then it is left as it stands. Out of line, as few words are found:
+// the loops of the test stay small.
+[[gnu::noinline]] void add_folded_in_place(Search& search, const text::WordSpan& raw) {
+  auto& hint = search.next_of_length[raw.length];
+  if (hint == found_words.end() || !is_folded_of(*hint, raw.data, raw.length)) {
+    byte_rules::fold_bytes(raw.data, raw.length);
+    hint = found_words.insert(hint, Word(raw.data, raw.length));
+  }
+  ++hint;
 }
 
 // A word found in UTF-8 text whose bytes decode to others, given decoded:
-// kept folded apart from the text.
-void add_decoded(Search& search, Word decoded) {
-  std::string& kept = decoded_found_words.emplace_back(decoded);
-  byte_rules::fold_bytes(kept.data(), kept.size());
-  const std::size_t found = found_words.size();
-  add_found(search, kept);
-  if (found_words.size() == found) decoded_found_words.pop_back();  // found before
+// folded, and kept apart from the text unless found before.
+[[gnu::noinline]] void add_decoded(Search& search, char* decoded, std::size_t length) {
+  byte_rules::fold_bytes(decoded, length);
+  const Word folded(decoded, length);
+  auto& hint = search.next_of_length[length];
+  if (hint == found_words.end() || !same_bytes(*hint, folded)) {
+    const std::string& kept = decoded_found_words.emplace_back(folded);
+    const std::size_t found = found_words.size();
+    hint = found_words.insert(hint, kept);
+    if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
+  }
+  ++hint;
 }
 
-// Decodes a word of text read byte by byte into search.decoded; returns
-// what it reads as.
+// Decodes a word of text read byte by byte into search.decoded, followed by
+// an LF as a word of the text is by its separator; returns what it reads as.
 Word decode_apart(Search& search, const text::WordSpan& raw) {
-  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length);
-  return {search.decoded.data(),
-          text::utf8::decode_word(raw.data, raw.length, search.decoded.data())};
+  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1);
+  const std::size_t length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
+  search.decoded[length] = '\n';
+  return {search.decoded.data(), length};
 }
 
 // A word of text of `FORM` read byte by byte, whose characters may read as
 // other bytes: found as it reads.
 template <text::TextForm FORM>
 void test_raw(Search& search, const text::WordSpan& raw) {
+  // Words of up to twice the letters' bytes come here: most of those longer
+  // than the letters are plain ASCII, told from the bytes that they begin.
+  if constexpr (FORM == text::TextForm::RAW_UTF8) {
+    if (raw.length > search.letter_count &&
+        text::utf8::letters_begun_in_16(raw.data, raw.length) > search.letter_count) {
+      return;
+    }
+  }
   std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
   if (search.packed.fits) formed = packed_form_raw<FORM>(search.packed, raw, length);
@@ -249,7 +303,7 @@ void test_raw(Search& search, const text::WordSpan& raw) {
     return;
   }
   if (!decoded) length = decode_apart(search, raw).size();
-  add_decoded(search, Word(search.decoded.data(), length));
+  add_decoded(search, search.decoded.data(), length);
 }
 
 // Words no longer than the letters, whose bytes all fold to letters: found
@@ -259,8 +313,18 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   // words[i] are word_list's own text.
   switch (search.form) {
     case text::TextForm::ISO_8859_1:
+      if (!search.packed.fits) {
+        for (std::size_t i = 0; i < count; ++i) {
+          if (can_form_folded(words[i].data, words[i].length, search.pool, search.plenty)) {
+            add_folded_in_place(search, words[i]);
+          }
+        }
+        break;
+      }
       for (std::size_t i = 0; i < count; ++i) {
-        if (spells(search, words[i].data, words[i].length)) add_folded_in_place(search, words[i]);
+        if (packed_form(search.packed, words[i].data, words[i].length)) {
+          add_folded_in_place(search, words[i]);
+        }
       }
       break;
     case text::TextForm::WINDOWS_1252:
@@ -274,6 +338,60 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
   }
 }
 
+// The fewest times that a kind of letter stands among them (0 for none).
+std::size_t fewest_of_a_kind(const LetterCounts& pool) {
+  std::size_t fewest = 0;
+  for (const std::uint16_t count : pool) {
+    if (count != 0 && (fewest == 0 || count < fewest)) fewest = count;
+  }
+  return fewest;
+}
+
+// Whether what `c` reads as is among the letters: each of its bytes,
+// folded, or none (the mark).
+bool reads_among(char32_t c, const LetterCounts& pool) {
+  char read[text::MOST_READ_PER_CHARACTER];
+  const std::size_t length = text::put_character(read, c);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (pool[byte_rules::FOLDED[static_cast<unsigned char>(read[i])]] == 0) return false;
+  }
+  return true;
+}
+
+// The raw bytes of `c` in UTF-8 become among the letters.
+void take_in_sequence(char32_t c, std::array<bool, 256>& among) {
+  const std::size_t raw = text::utf8::raw_length(c);
+  static constexpr unsigned char LEADS[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  among[LEADS[raw] | c >> 6 * (raw - 1)] = true;
+  for (std::size_t k = raw - 1; k > 0; --k) among[0x80 | (c >> 6 * (k - 1) & 0x3F)] = true;
+}
+
+// The bytes that the walk lets through, as they stand in text of `form`:
+// those of every character that reads as letters among the letters (each
+// of its bytes, folded) or as nothing. A byte reads as what it folds to in
+// ISO 8859-1 text; in other text a byte that stands in no sequence reads as
+// its character (Windows-1252's for 80-9F). In raw UTF-8 text, a byte may
+// also be part of a sequence: of the characters up to U+00FF, those of
+// reads_as.h's table, and, when '?' is among the letters, any other.
+std::array<bool, 256> among_for_the_walk(text::TextForm form, const LetterCounts& pool) {
+  std::array<bool, 256> among{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    among[b] = form == text::TextForm::ISO_8859_1
+                   ? pool[byte_rules::FOLDED[b]] != 0
+                   : reads_among(text::character_of_byte(byte), pool);
+  }
+  if (form != text::TextForm::RAW_UTF8) return among;
+  for (char32_t c = 0x80; c < 0x100; ++c) {
+    if (reads_among(c, pool)) take_in_sequence(c, among);
+  }
+  for (const text::Reading& reading : text::READINGS_BEYOND_U00FF) {
+    if (reads_among(reading.character, pool)) take_in_sequence(reading.character, among);
+  }
+  if (pool['?'] != 0) std::fill(among.begin() + 0x80, among.end(), true);
+  return among;
+}
+
 }  // namespace
 
 void find_words(const char* letters) {
@@ -281,19 +399,11 @@ void find_words(const char* letters) {
   if (found_words.empty()) decoded_found_words.clear();
   const text::TextForm form = word_list.form();
   Search search{count_letters(letters), {}, {}, letter_count, form, {}};
-  search.next_of_length =
-      std::make_unique<std::set<Word, LongerFirst>::iterator[]>(letter_count + 1);
+  search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
-  // The text's bytes are tested by what they fold to, but those that may
-  // read as other bytes, which a word that holds them is tested decoded for.
-  std::array<bool, 256> among{};
-  for (int b = 0; b < 256; ++b) {
-    const bool reads_otherwise = (form == text::TextForm::RAW_UTF8 && b >= 0x80) ||
-                                 (form == text::TextForm::WINDOWS_1252 && b >= 0x80 &&
-                                  b < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM);
-    among[b] = search.pool[byte_rules::FOLDED[b]] != 0 || reads_otherwise;
-  }
+  if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
+  const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
   // Every byte of Windows-1252 reads as one letter at least.
   const std::size_t max_length =

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <set>
 
 #include "word_list.h"
@@ -26,11 +29,72 @@ struct LongerFirst {
   }
 };
 
+// Where found_words' nodes come from: blocks of nodes, kept to the end, and
+// the nodes freed, which the next ones take again. A node found costs no
+// call to malloc, nor one to free when the program ends, and no bytes of
+// malloc's beside it.
+template <std::size_t SIZE, std::size_t ALIGNMENT>
+class NodePool {
+ public:
+  static void* take() {
+    if (freed_ != nullptr) {
+      Slot* slot = freed_;
+      freed_ = slot->next;
+      return slot;
+    }
+    if (unused_ == block_end_) {
+      auto* block = static_cast<Slot*>(::operator new(SLOTS_PER_BLOCK * sizeof(Slot)));
+      block->next = last_block_;  // the first slot holds the chain of blocks
+      last_block_ = block;
+      unused_ = block + 1;
+      block_end_ = block + SLOTS_PER_BLOCK;
+    }
+    return unused_++;
+  }
+  static void give_back(void* node) {
+    auto* slot = static_cast<Slot*>(node);
+    slot->next = freed_;
+    freed_ = slot;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(ALIGNMENT) unsigned char node[SIZE];
+  };
+  static_assert(ALIGNMENT <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "as operator new aligns a block");
+  static constexpr std::size_t SLOTS_PER_BLOCK = 1024;
+  static inline Slot* freed_ = nullptr;
+  static inline Slot* unused_ = nullptr;
+  static inline Slot* block_end_ = nullptr;
+  static inline Slot* last_block_ = nullptr;
+};
+
+// Allocates one node at a time from its NodePool, anything else as usual.
+template <typename T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() = default;
+  template <typename U>
+  NodeAllocator(const NodeAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    if (count != 1) return std::allocator<T>().allocate(count);
+    return static_cast<T*>(NodePool<sizeof(T), alignof(T)>::take());
+  }
+  void deallocate(T* at, std::size_t count) {
+    if (count != 1) return std::allocator<T>().deallocate(at, count);
+    NodePool<sizeof(T), alignof(T)>::give_back(at);
+  }
+  friend bool operator==(const NodeAllocator&, const NodeAllocator&) { return true; }
+};
+
+using FoundWords = std::set<Word, LongerFirst, NodeAllocator<Word>>;
+
 // The words found by find_words, each once, decoded and folded. They point
 // into word_list, where the search folded them in place, or, for a word that
 // decodes to other bytes (UTF-8 text), to a decoded copy that the search
 // keeps until a search starts with found_words empty.
-extern std::set<Word, LongerFirst> found_words;
+extern FoundWords found_words;
 
 // The pool of the NUL-terminated `letters`, used byte for byte.
 LetterCounts count_letters(const char* letters);

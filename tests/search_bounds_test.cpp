@@ -64,28 +64,31 @@ std::vector<std::string> words_at_the_edges_of(const std::string& letters) {
   return words;
 }
 
-// The counts go in one 64-bit word when they fit: above a guard bit alone at
-// bit 0, the field of every other byte, a field for each kind of letter, in
-// byte order, as wide as its count and a guard bit. A kind once takes two
-// bits, twice or three times three, four to seven times four. A field that
-// reached past bit 63 would lose its guard bit, and a word that overdraws
-// its letter would be found. Checked against the straightforward search.
+// The counts go in one 64-bit word when they fit: above the field of every
+// other byte at bits 0 and 1, a field for each kind of letter, in byte
+// order, as wide as its count and a guard bit. A kind once takes two bits,
+// twice or three times three, four to seven times four. A field that reached
+// past bit 63 would lose its guard bit, and a word that overdraws its letter
+// would be found. Checked against the straightforward search.
 TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
   const std::string thirty_kinds = "01234abcdefghijklmnopqrstuvwxy";
   const struct {
     const char* why;
     std::string letters;
   } cases[] = {
-      {"1 + 30 * 2 + 3 bits: z twice ends at bit 63", thirty_kinds + "zz"},
-      {"1 + 30 * 2 + 3 bits: z three times, its field full, ends at bit 63", thirty_kinds + "zzz"},
-      {"1 + 30 * 2 + 4 bits: z four times needs a bit more", thirty_kinds + "zzzz"},
-      {"1 + 31 * 2 bits: a bit to spare", "01234" + std::string("abcdefghijklmnopqrstuvwxyz")},
-      {"1 + 32 * 2 bits: one kind more needs a bit more",
+      {"2 + 30 * 2 + 2 bits: z once ends at bit 63", thirty_kinds + "z"},
+      {"2 + 30 * 2 + 3 bits: z twice needs a bit more", thirty_kinds + "zz"},
+      {"2 + 29 * 2 + 3 bits: z three times, its field full, ends at bit 62",
+       "0123abcdefghijklmnopqrstuvwxy" + std::string("zzz")},
+      {"2 + 29 * 2 + 4 bits: z four times ends at bit 63",
+       "0123abcdefghijklmnopqrstuvwxy" + std::string("zzzz")},
+      {"2 + 31 * 2 bits: the word full", "01234" + std::string("abcdefghijklmnopqrstuvwxyz")},
+      {"2 + 32 * 2 bits: one kind more needs two bits more",
        "012345" + std::string("abcdefghijklmnopqrstuvwxyz")},
-      {"1 + 3 + 30 * 2 bits: the wide field first, 0 three times, then z ends at bit 63",
-       "000" + std::string("1234abcdefghijklmnopqrstuvwxyz")},
-      {"1 + 4 + 30 * 2 bits: 0 four times first needs a bit more",
-       "0000" + std::string("1234abcdefghijklmnopqrstuvwxyz")},
+      {"2 + 4 + 29 * 2 bits: the wide field first, 0 four times, then y ends at bit 63",
+       "0000" + std::string("1234abcdefghijklmnopqrstuvwxy")},
+      {"2 + 5 + 29 * 2 bits: 0 eight times first needs a bit more",
+       "00000000" + std::string("1234abcdefghijklmnopqrstuvwxy")},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> words = words_at_the_edges_of(c.letters);
@@ -93,6 +96,40 @@ TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
     for (const std::string& word : words) word_list.append(word);
     EXPECT_EQ(found_for(c.letters), reference_search(words, c.letters)) << c.why;
   }
+}
+
+// Letters too many to pack, whose kinds each stand some times at least: a
+// word no longer than that is formed by its bytes being among them, and any
+// longer one is drawn letter by letter. Words at the edges of each count,
+// and of the fewest, for kinds that stand as often and for kinds that don't.
+TEST_F(SearchBounds, LettersTooManyToPackWithEachKindManyTimes) {
+  const std::string kinds = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const struct {
+    const char* why;
+    std::string letters;
+  } cases[] = {
+      {"36 kinds twice", kinds + kinds},
+      {"36 kinds three times", kinds + kinds + kinds},
+      {"36 kinds three times, one four times", kinds + kinds + kinds + "q"},
+      {"36 kinds four times, one twice", kinds + kinds + kinds + kinds.substr(1) + "0"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = words_at_the_edges_of(c.letters);
+    for (const std::string& word : std::vector<std::string>(words)) {
+      if (word.size() > 1) words.push_back(word.substr(1));  // one letter shorter
+    }
+    reset();
+    for (const std::string& word : words) word_list.append(word);
+    EXPECT_EQ(found_for(c.letters), reference_search(words, c.letters)) << c.why;
+  }
+  // In UTF-8 text the walk lets through AE alone, a byte of î: it reads
+  // as itself, which is not among them.
+  reset();
+  ASSERT_EQ(load_list("\xC3\xAE"
+                      "a\n\xAE"
+                      "a\n"),
+            2);
+  EXPECT_EQ(found_for(kinds + kinds + kinds), std::vector<std::string>{"ia"});
 }
 
 // A UTF-8 list keeps its sequences as they stand, and the packed counts

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -45,6 +46,30 @@ TEST(CanForm, UsesEachLetterAtMostOnce) {
     EXPECT_EQ(can_form(c.word, pool), c.formed) << c.why;
     EXPECT_EQ(pool, before) << c.why << ": the pool is as it was";
   }
+}
+
+// found_words' nodes come from blocks of them: the nodes given back are
+// taken again, last first, before any new one, so that searches after a
+// clear() take no more memory; each block's nodes are apart and aligned.
+TEST(NodePool, TakesTheNodesGivenBackFirst) {
+  using Pool = NodePool<48, 16>;
+  std::vector<void*> taken;
+  for (int i = 0; i < 3000; ++i) taken.push_back(Pool::take());  // blocks of 1024
+  std::set<void*> apart(taken.begin(), taken.end());
+  EXPECT_EQ(apart.size(), taken.size());
+  for (void* node : taken) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 16, 0u);
+  for (std::size_t i = 1; i < taken.size(); ++i) {
+    if (i % 1023 == 0) continue;  // a block's first node holds the chain of blocks
+    const auto gap =
+        reinterpret_cast<std::uintptr_t>(taken[i]) - reinterpret_cast<std::uintptr_t>(taken[i - 1]);
+    EXPECT_EQ(gap, 48u) << i;
+  }
+  Pool::give_back(taken[5]);
+  Pool::give_back(taken[7]);
+  EXPECT_EQ(Pool::take(), taken[7]);
+  EXPECT_EQ(Pool::take(), taken[5]);
+  for (void* node : taken) Pool::give_back(node);
+  for (auto at = taken.rbegin(); at != taken.rend(); ++at) EXPECT_EQ(Pool::take(), *at);
 }
 
 class Search : public ::testing::Test {
@@ -420,6 +445,91 @@ TEST_F(Search, MoreKindsOfBytesThanTheLookupHasClasses) {
     const std::vector<std::string> found(found_words.begin(), found_words.end());
     EXPECT_EQ(found, reference_search(words, letters)) << bytes_per_high_nibble << " a nibble";
     EXPECT_GE(found.size(), 8u);
+  }
+}
+
+// Bytes outside the letters that the merged classes let through come to the
+// counts two at a time, as the counts take a word's bytes: two in a row are
+// two letters too many, and not one borrowed from the letter above them,
+// whether that letter is left or not, and at an odd place too. The letters
+// hold one byte of each of ten high nibbles, as above.
+TEST_F(Search, TwoBytesOutsideTheLettersInARowAreNoLetters) {
+  const std::string letters = "fw\x87\x90\xA9\xBA\xCB\xDC\xED\xFE";
+  const struct {
+    text::TextForm form;
+    std::string first_line;
+    int skipped_from, skipped_to;  // bytes left out
+  } forms[] = {
+      {text::TextForm::ISO_8859_1, "", 0x80, 0xA0},
+      {text::TextForm::WINDOWS_1252, "", 0, 0},
+      {text::TextForm::RAW_UTF8, "\xC3\xA9\n", 0, 0},
+  };
+  for (const auto& form : forms) {
+    std::string file = form.first_line;
+    for (int value = 1; value < 256; ++value) {
+      const char b = static_cast<char>(value);
+      if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
+      if (value >= form.skipped_from && value < form.skipped_to) continue;
+      file += ""s + b + b + "\n" + "w\xA9" + b + b + "\nfw" + b + b + "\nf" + b + b + "w\n";
+    }
+    const std::vector<std::string> words = reference_load(file).words;
+    reset();
+    ASSERT_GT(load_list(file), 0);
+    ASSERT_EQ(word_list.form(), form.form);
+    find_words(letters.c_str());
+    const std::vector<std::string> found(found_words.begin(), found_words.end());
+    EXPECT_EQ(found, reference_search(words, letters)) << static_cast<int>(form.form);
+  }
+}
+
+// The raw bytes of `c` in UTF-8.
+std::string utf8_of(char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  const auto tail = [&](int shift) { return byte(0x80 | (c >> shift & 0x3F)); };
+  if (c < 0x80) return {byte(c)};
+  if (c < 0x800) return {byte(0xC0 | c >> 6), tail(0)};
+  if (c < 0x10000) return {byte(0xE0 | c >> 12), tail(6), tail(0)};
+  return {byte(0xF0 | c >> 18), tail(12), tail(6), tail(0)};
+}
+
+// The walk passes over the words that hold a byte that no character that
+// reads as letters among the letters can hold: a list of one word for each
+// character of each form, behind a letter, or stray, before one, is searched
+// with the letters of each word as it reads, and each word that they spell
+// is found. A byte left out of the walk's letters would drop its word.
+TEST_F(Search, EachCharacterIsFoundByTheLettersItReadsAs) {
+  std::string iso, windows_1252, utf8 = "q\xEF\xBB\xBFq\n";  // the mark in a word
+  for (int value = 1; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    if (ENDS_OR_REJECTS_A_WORD.find(b) != std::string::npos) continue;
+    const std::string stray = b + "q\n"s;
+    if (value < 0x80 || value >= 0xA0) iso += stray;
+    windows_1252 += stray;
+    utf8 += stray;
+  }
+  for (char32_t c = 0x80; c < 0x800; ++c) utf8.append("q").append(utf8_of(c)).append("\n");
+  for (const char32_t c : {0x152, 0x153, 0x2018, 0x2019, 0x20AC, 0xFEFF, 0x1F600}) {
+    utf8.append("q").append(utf8_of(c)).append("\n");
+  }
+  const struct {
+    text::TextForm form;
+    const std::string& file;
+  } forms[] = {{text::TextForm::ISO_8859_1, iso},
+               {text::TextForm::WINDOWS_1252, windows_1252},
+               {text::TextForm::RAW_UTF8, utf8}};
+  for (const auto& form : forms) {
+    const std::vector<std::string> words = reference_load(form.file).words;
+    const std::set<std::string> letter_sets(words.begin(), words.end());
+    reset();
+    ASSERT_GT(load_list(form.file), 0);
+    ASSERT_EQ(word_list.form(), form.form);
+    for (const std::string& letters : letter_sets) {
+      found_words.clear();
+      find_words(letters.c_str());
+      const std::vector<std::string> found(found_words.begin(), found_words.end());
+      ASSERT_EQ(found, reference_search(words, letters))
+          << "form " << static_cast<int>(form.form) << ", letters " << letters;
+    }
   }
 }
 
