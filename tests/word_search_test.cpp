@@ -52,12 +52,14 @@ TEST(CanForm, UsesEachLetterAtMostOnce) {
 // taken again, last first, before any new one, so that searches after a
 // clear() take no more memory; each block's nodes are apart and aligned.
 TEST(NodePool, TakesTheNodesGivenBackFirst) {
-  using Pool = NodePool<48, 16>;
+  // The most that operator new aligns a block to: 16 on x86-64, 8 on s390x.
+  constexpr std::size_t ALIGNMENT = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  using Pool = NodePool<48, ALIGNMENT>;
   std::vector<void*> taken;
   for (int i = 0; i < 3000; ++i) taken.push_back(Pool::take());  // blocks of 1024
   std::set<void*> apart(taken.begin(), taken.end());
   EXPECT_EQ(apart.size(), taken.size());
-  for (void* node : taken) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % 16, 0u);
+  for (void* node : taken) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % ALIGNMENT, 0u);
   for (std::size_t i = 1; i < taken.size(); ++i) {
     if (i % 1023 == 0) continue;  // a block's first node holds the chain of blocks
     const auto gap =
