@@ -32,9 +32,9 @@ struct Avx2Kernel {
   template <bool CR_LF, Watch WATCH>
   [[MOTS_AVX2_TARGET]] static PairLineEnds scan_pair(const char* p) {
     __m256i ends[4];
-    __m256i least = avx2::bytes(0xFF);
-    __m256i least_signed = avx2::bytes(0x7F);
-    __m256i most = _mm256_setzero_si256();
+    __m256i least;
+    __m256i least_signed;
+    __m256i most;
     for (int i = 0; i < 4; ++i) {
       const __m256i x = avx2::load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\n'));
@@ -44,12 +44,11 @@ struct Avx2Kernel {
         passed = _mm256_or_si256(
             passed, _mm256_and_si256(_mm256_cmpeq_epi8(x, avx2::bytes('\r')), before_lf));
       }
-      least = _mm256_min_epu8(least, _mm256_or_si256(x, passed));
-      if constexpr (WATCH == Watch::CONTINUATIONS) least_signed = _mm256_min_epi8(least_signed, x);
-      if constexpr (WATCH == Watch::LINE_CHANGERS) {
-        least_signed = _mm256_min_epi8(least_signed, x);
-        most = _mm256_max_epu8(most, x);
-      }
+      // The first load starts each reduction: no constant to fold in.
+      const __m256i open = _mm256_or_si256(x, passed);
+      least = i == 0 ? open : _mm256_min_epu8(least, open);
+      least_signed = i == 0 ? x : _mm256_min_epi8(least_signed, x);
+      most = i == 0 ? x : _mm256_max_epu8(most, x);
     }
     const __m256i limit = avx2::bytes(byte_rules::HIGHEST_SPECIAL);
     __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(least, limit), least);

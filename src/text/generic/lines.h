@@ -75,12 +75,13 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 
 // Whether the pair of strides at `at`, which the scan found not plain, holds
 // a byte that the loop below can't take. Out of line: the scan's registers
-// stay its own, and this exact look is rare.
+// stay its own, and this exact look is rare. The masks come by value, in
+// registers: a pair passed by reference would be stored at each scan.
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::noinline, gnu::cold]] bool pair_stops(const char* text, std::size_t at, std::size_t to,
-                                             const PairLineEnds& pair) {
-  return (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends) |
-          stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, pair.second_ends)) != 0;
+                                             std::uint64_t first_ends, std::uint64_t second_ends) {
+  return (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, first_ends) |
+          stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, second_ends)) != 0;
 }
 
 // Counts the lines of whole strides from `at` on while each holds a line end
@@ -96,9 +97,15 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   if (state.special || may_end_too_long(at, state)) return at;
   const std::size_t from = at;
   long long count = state.count;
-  for (; to - at > 2 * STRIDE; at += 2 * STRIDE) {
+  // A pair starts below this offset, which leaves more than the pair before
+  // `to` (`at` is below `to`): one compare a turn.
+  const std::size_t pairs_end = to > 2 * STRIDE ? to - 2 * STRIDE : 0;
+  for (; at < pairs_end; at += 2 * STRIDE) {
     const PairLineEnds pair = Kernel::template scan_pair<CR_LF, WATCH>(text + at);
-    if (!pair.plain && pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair)) break;
+    if (!pair.plain &&
+        pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends, pair.second_ends)) {
+      break;
+    }
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
     count += pair.line_ends;
   }
