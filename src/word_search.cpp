@@ -13,8 +13,8 @@
 // counts as among the letters for the walk when a character that it may
 // stand in, or it alone, reads as letters among them (or as nothing), and a
 // word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
-// letters, and the text's excess, more: one longer than the letters is first
-// bounded by the bytes that begin its letters. The packed counts step over
+// letters, and the text's excess, more: the walk hands on one longer than
+// the letters only when the bytes that begin its letters are no more. The packed counts step over
 // such a word character by character (utf8::step_at), taking each as the
 // byte it reads as; a word that holds a character read as anything else is
 // decoded apart from the text and tested decoded. In Windows-1252 text, only
@@ -272,14 +272,6 @@ Word decode_apart(Search& search, const text::WordSpan& raw) {
 // other bytes: found as it reads.
 template <text::TextForm FORM>
 void test_raw(Search& search, const text::WordSpan& raw) {
-  // Words of up to twice the letters' bytes come here: most of those longer
-  // than the letters are plain ASCII, told from the bytes that they begin.
-  if constexpr (FORM == text::TextForm::RAW_UTF8) {
-    if (raw.length > search.letter_count &&
-        text::utf8::letters_begun_in_16(raw.data, raw.length) > search.letter_count) {
-      return;
-    }
-  }
   std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
   if (search.packed.fits) formed = packed_form_raw<FORM>(search.packed, raw, length);
@@ -406,11 +398,16 @@ void find_words(const char* letters) {
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
   // Every byte of Windows-1252 reads as one letter at least.
-  const std::size_t max_length =
+  // A word of raw UTF-8 longer than the letters in bytes comes only when
+  // the bytes that begin its letters are no more than the letters: most
+  // such words are plain ASCII.
+  const text::LengthBound bound =
       form == text::TextForm::RAW_UTF8
-          ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
-          : letter_count;
-  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
+          ? text::LengthBound{text::utf8::RAW_BYTES_PER_LETTER * letter_count +
+                                  word_list.utf8_excess(),
+                              letter_count}
+          : text::LengthBound{letter_count, letter_count};
+  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, bound,
                                          test_words, &search);
 }
 
