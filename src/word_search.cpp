@@ -13,14 +13,15 @@
 // counts as among the letters for the walk when a character that it may
 // stand in, or it alone, reads as letters among them (or as nothing), and a
 // word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
-// letters, and the text's excess, more: one longer than the letters is first
-// bounded by the bytes that begin its letters. The packed counts step over
+// letters, and the text's excess, more: the walk hands on one longer than
+// the letters only when the bytes that begin its letters are no more. The packed counts step over
 // such a word character by character (utf8::step_at), taking each as the
 // byte it reads as; a word that holds a character read as anything else is
 // decoded apart from the text and tested decoded. In Windows-1252 text, only
-// the bytes 80-9F read otherwise (0x9C as two letters), and a word that
-// holds one is decoded. A word found that reads as it stands is folded in
-// place; any other is kept decoded and folded apart.
+// the bytes 80-9F read otherwise (0x9C as two letters): the packed counts
+// take them from a field of their own, and a word stopped there is decoded.
+// A word found that reads as it stands is folded in place; any other is kept
+// decoded and folded apart.
 //
 // find_words is performance-critical: please benchmark any change to it.
 #include "word_search.h"
@@ -80,6 +81,9 @@ struct PackedPool {
   std::uint64_t full = 0;
   std::uint64_t guards = 0;
   std::array<std::uint64_t, 256> take{};  // what each byte of the text takes off
+  // For Windows-1252 text, the guard of one more field, empty, at the top:
+  // the bytes 80-9F take from it alone, as bytes that read otherwise.
+  std::uint64_t reads_otherwise = 0;
 };
 
 // Whether a byte of a stored word, folded, may be `b`: a byte that folding
@@ -111,17 +115,37 @@ PackedPool pack(const LetterCounts& pool) {
   return packed;
 }
 
-// Stops at the first guard bit gone, two bytes at a time: most words
-// tested fail early, and a loop of a few bytes is best left unvectorized.
-// A word of odd length is followed by a separator, which takes nothing.
-bool packed_form(const PackedPool& packed, const char* word, std::size_t length) {
+// As pack, with the field of the bytes that read otherwise in
+// Windows-1252 text; fits is false when it has no room.
+PackedPool pack_for_windows_1252(const LetterCounts& pool) {
+  PackedPool packed = pack(pool);
+  const int at = 64 - std::countl_zero(packed.full);  // above the highest guard bit
+  if (!packed.fits || at + 2 > 64) return PackedPool{};
+  packed.reads_otherwise = std::uint64_t{1} << (at + 1);
+  packed.full |= packed.reads_otherwise;
+  packed.guards |= packed.reads_otherwise;
+  for (int b = 0x80; b < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM; ++b) {
+    packed.take[b] = std::uint64_t{1} << at;
+  }
+  return packed;
+}
+
+// What is left of the counts where the test stops: at the end, or at the
+// first guard bit gone, two bytes at a time: most words tested fail early,
+// and a loop of a few bytes is best left unvectorized. A word of odd length
+// is followed by a separator, which takes nothing.
+[[gnu::always_inline]] inline std::uint64_t packed_left(const PackedPool& packed, const char* word,
+                                                        std::size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
   std::uint64_t left = packed.full;
   for (std::size_t i = 0; i < length; i += 2) {
     left -= packed.take[bytes[i]] + packed.take[bytes[i + 1]];
-    if ((left & packed.guards) != packed.guards) return false;
+    if ((left & packed.guards) != packed.guards) break;
   }
-  return true;
+  return left;
+}
+bool packed_form(const PackedPool& packed, const char* word, std::size_t length) {
+  return (packed_left(packed, word, length) & packed.guards) == packed.guards;
 }
 
 // What the packed counts make of a word of text of `FORM` read byte by
@@ -200,6 +224,7 @@ bool same_bytes(Word a, Word b) {
 struct Search {
   LetterCounts pool;
   PackedPool packed;
+  PackedPool packed_1252;  // pack_for_windows_1252's, in Windows-1252 text
   // For each length, where the next word found of that length most likely
   // goes: behind the last one found, since lists run in alphabetical order.
   // A word found again, as in a list that holds it many times, is then
@@ -272,14 +297,6 @@ Word decode_apart(Search& search, const text::WordSpan& raw) {
 // other bytes: found as it reads.
 template <text::TextForm FORM>
 void test_raw(Search& search, const text::WordSpan& raw) {
-  // Words of up to twice the letters' bytes come here: most of those longer
-  // than the letters are plain ASCII, told from the bytes that they begin.
-  if constexpr (FORM == text::TextForm::RAW_UTF8) {
-    if (raw.length > search.letter_count &&
-        text::utf8::letters_begun_in_16(raw.data, raw.length) > search.letter_count) {
-      return;
-    }
-  }
   std::size_t length = raw.length;
   Formed formed = Formed::ASK_DECODED;
   if (search.packed.fits) formed = packed_form_raw<FORM>(search.packed, raw, length);
@@ -306,6 +323,29 @@ void test_raw(Search& search, const text::WordSpan& raw) {
   add_decoded(search, search.decoded.data(), length);
 }
 
+// Words of Windows-1252 text, as test_words takes them. A word formed
+// reads as it stands; one stopped by a byte that reads otherwise is tested
+// as it reads. Out of line, which leaves the loops of the other forms as
+// they were.
+[[gnu::noinline]] void test_words_1252(Search& search, const text::WordSpan* words,
+                                       std::size_t count) {
+  if (!search.packed_1252.fits) {
+    for (std::size_t i = 0; i < count; ++i) {
+      test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
+    }
+    return;
+  }
+  const PackedPool& packed = search.packed_1252;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t left = packed_left(packed, words[i].data, words[i].length);
+    if ((left & packed.guards) == packed.guards) {
+      add_folded_in_place(search, words[i]);
+    } else if ((left & packed.reads_otherwise) == 0) {
+      test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
+    }
+  }
+}
+
 // Words no longer than the letters, whose bytes all fold to letters: found
 // when the counts hold, and then, and only then, folded in place.
 void test_words(const text::WordSpan* words, std::size_t count, void* context) {
@@ -328,9 +368,7 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
       }
       break;
     case text::TextForm::WINDOWS_1252:
-      for (std::size_t i = 0; i < count; ++i) {
-        test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
-      }
+      test_words_1252(search, words, count);
       break;
     case text::TextForm::RAW_UTF8:
       for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
@@ -398,19 +436,25 @@ void find_words(const char* letters) {
   const std::size_t letter_count = std::strlen(letters);
   if (found_words.empty()) decoded_found_words.clear();
   const text::TextForm form = word_list.form();
-  Search search{count_letters(letters), {}, {}, letter_count, form, {}};
+  Search search{count_letters(letters), {}, {}, {}, letter_count, form, {}};
   search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
   std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
   search.packed = pack(search.pool);
+  if (form == text::TextForm::WINDOWS_1252) search.packed_1252 = pack_for_windows_1252(search.pool);
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
   // Every byte of Windows-1252 reads as one letter at least.
-  const std::size_t max_length =
+  // A word of raw UTF-8 longer than the letters in bytes comes only when
+  // the bytes that begin its letters are no more than the letters: most
+  // such words are plain ASCII.
+  const text::LengthBound bound =
       form == text::TextForm::RAW_UTF8
-          ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
-          : letter_count;
-  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
+          ? text::LengthBound{text::utf8::RAW_BYTES_PER_LETTER * letter_count +
+                                  word_list.utf8_excess(),
+                              letter_count}
+          : text::LengthBound{letter_count, letter_count};
+  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, bound,
                                          test_words, &search);
 }
 

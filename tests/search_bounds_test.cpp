@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_load.h"
 #include "reference_search.h"
 #include "temp_dir.h"
 #include "word_list.h"
@@ -95,6 +96,39 @@ TEST_F(SearchBounds, LettersWhosePackedCountsFillTheWordOrNeedOneBitMore) {
     reset();
     for (const std::string& word : words) word_list.append(word);
     EXPECT_EQ(found_for(c.letters), reference_search(words, c.letters)) << c.why;
+  }
+}
+
+// In Windows-1252 text the bytes 80-9F take from one more field, of two
+// bits, above the others: with no room for it, the words are tested as
+// they read. A word of the edges of the counts with \x9C (oe) for its o
+// and e, and \x9C once and twice, which overdraws o and e.
+TEST_F(SearchBounds, Windows1252LettersWithRoomForTheBytesThatReadOtherwiseOrNot) {
+  const std::string twenty_nine_kinds = "0123abcdefghijklmnopqrstuvwxy";
+  const struct {
+    const char* why;
+    std::string letters;
+  } cases[] = {
+      {"2 + 29 * 2 + 2 bits: room for it at bits 62 and 63", twenty_nine_kinds + "z"},
+      {"2 + 29 * 2 + 3 bits: one bit short", twenty_nine_kinds + "zz"},
+      {"2 + 30 * 2 + 2 bits: no room at all", twenty_nine_kinds + "4z"},
+  };
+  for (const auto& c : cases) {
+    std::string file = "\x9C\n\x9C\x9C\n";
+    for (std::string word : words_at_the_edges_of(c.letters)) {
+      file += word + "\n";
+      const std::size_t o = word.find('o');
+      const std::size_t e = word.find('e');
+      if (o == std::string::npos || e == std::string::npos) continue;
+      word[o] = '\x9C';
+      word.erase(e, 1);
+      file += word + "\n";
+    }
+    reset();
+    ASSERT_GT(load_list(file), 0);
+    ASSERT_EQ(word_list.form(), text::TextForm::WINDOWS_1252) << c.why;
+    EXPECT_EQ(found_for(c.letters), reference_search(reference_load(file).words, c.letters))
+        << c.why;
   }
 }
 

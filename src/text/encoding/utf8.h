@@ -138,10 +138,18 @@ constexpr bool bytes_that_begin_a_letter_do() {
 }
 static_assert(bytes_that_begin_a_letter_do());
 
+// The lowest `n` bytes of a 64-bit word, for n from 0 to 8.
+inline constexpr std::array<std::uint64_t, 9> LOWEST_BYTES = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 1; n < 8; ++n) masks[n] = (std::uint64_t{1} << 8 * n) - 1;
+  masks[8] = ~std::uint64_t{0};
+  return masks;
+}();
+
 // How many of the raw bytes [s, s + min(length, 16)) begin a letter: at
 // most as many letters as the word of `length` raw bytes at s reads as.
 // Reads 16 bytes from s, whatever `length`; eight at a time, with no
-// branch but the length's.
+// branch, as the search asks it of most words.
 inline std::size_t letters_begun_in_16(const char* s, std::size_t length) {
   constexpr std::uint64_t TOP_BITS = 0x8080808080808080u;
   const auto begins = [](const char* at) {  // top bit 0, or top bits 110
@@ -150,11 +158,10 @@ inline std::size_t letters_begun_in_16(const char* s, std::size_t length) {
     if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
     return ((~x | (x << 1 & ~(x << 2))) & TOP_BITS) >> 7;  // the first byte lowest
   };
-  const auto first_bytes = [](std::uint64_t marks, std::size_t bytes) {
-    return bytes >= 8 ? marks : marks & ((std::uint64_t{1} << 8 * bytes) - 1);
-  };
+  const std::size_t in_16 = length < 16 ? length : 16;
+  const std::size_t in_first_8 = in_16 < 8 ? in_16 : 8;
   const std::uint64_t marks =
-      first_bytes(begins(s), length) + (length > 8 ? first_bytes(begins(s + 8), length - 8) : 0);
+      (begins(s) & LOWEST_BYTES[in_first_8]) + (begins(s + 8) & LOWEST_BYTES[in_16 - in_first_8]);
   return static_cast<std::size_t>(marks * 0x0101010101010101u >> 56);  // each byte 0 to 2
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "text/candidates.h"
+#include "text/encoding/utf8.h"
 #include "text/portable/simd.h"
 #include "text/stride_bits.h"
 
@@ -114,12 +115,13 @@ inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_
 inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
 
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
-// `stride`, and returns count with one more when it is a word of at most
-// `max_length` bytes. A word starts behind the separator before it in its
-// stride, or in the stride before, or further back for a word longer than a
-// stride.
+// `stride`, and returns count with one more when it is a word within `bound`
+// (with BEGUN, in letters begun too). A word starts behind the separator
+// before it in its stride, or in the stride before, or further back for a
+// word longer than a stride.
+template <bool BEGUN>
 [[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
-                                                   std::uint64_t ends, std::size_t max_length,
+                                                   std::uint64_t ends, LengthBound bound,
                                                    WordSpan* words, std::size_t count) {
   const std::uint64_t end_bit = ends & -ends;
   const std::size_t end = stride.at + static_cast<std::size_t>(std::countr_zero(ends));
@@ -128,17 +130,23 @@ inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
                           ? stride.at + past_highest_bit(before)
                           : stride.at - STRIDE + past_highest_bit(stride.previous_separators);
   if ((before | stride.previous_separators) == 0) [[unlikely]] {
-    start = start_far_behind(text, stride.at, end, max_length);
+    start = start_far_behind(text, stride.at, end, bound.bytes);
   }
-  words[count] = {text + start, end - start};
-  return count + (end - start <= max_length);
+  const std::size_t length = end - start;
+  words[count] = {text + start, length};
+  bool within = length <= bound.bytes;
+  // A word no longer than the letters begins no more of them than its
+  // bytes: the bound holds for it alike, with no branch on the length.
+  if constexpr (BEGUN) within &= utf8::letters_begun_in_16(text + start, length) <= bound.letters;
+  return count + within;
 }
 
-// Turns the strides' ends into words and hands on those of at most
-// `max_length` bytes, as they stand in the text, unfolded, a stride a turn.
-// Not inlined into the walk, so that a profile tells the two apart.
+// Turns the strides' ends into words and hands on those within `bound`, as
+// they stand in the text, unfolded, a stride a turn. Not inlined into the
+// walk, so that a profile tells the two apart.
+template <bool BEGUN>
 [[gnu::noinline]] inline void take_words(char* text, const StrideEnds* strides,
-                                         std::size_t gathered, std::size_t max_length,
+                                         std::size_t gathered, LengthBound bound,
                                          TakeCandidates take, void* context) {
   static_assert(WORDS_PER_HANDOFF > STRIDE, "a stride's words fit in a handoff");
   WordSpan words[WORDS_PER_HANDOFF];
@@ -147,7 +155,7 @@ inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
     const StrideEnds& stride = strides[i];
     std::uint64_t ends = stride.ends;
     for (; ends != 0; ends &= ends - 1)
-      count = take_end(text, stride, ends, max_length, words, count);
+      count = take_end<BEGUN>(text, stride, ends, bound, words, count);
     if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
       count = 0;
@@ -158,14 +166,20 @@ inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
 
 template <typename Kernel>
 [[gnu::always_inline]] inline void find_candidates(char* text, std::size_t size,
-                                                   const LetterSet& letters, std::size_t max_length,
+                                                   const LetterSet& letters, LengthBound bound,
                                                    TakeCandidates take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
   StrideEnds strides[STRIDES_PER_BATCH];
+  const bool begun = bound.letters < bound.bytes;
   while (scan.at < size) {
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
-    if (gathered != 0) take_words(text, strides, gathered, max_length, take, context);
+    if (gathered == 0) continue;
+    if (begun) {
+      take_words<true>(text, strides, gathered, bound, take, context);
+    } else {
+      take_words<false>(text, strides, gathered, bound, take, context);
+    }
   }
 }
 
