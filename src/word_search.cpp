@@ -212,15 +212,6 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   return formed;
 }
 
-// As a == b would, inline.
-bool same_bytes(Word a, Word b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 struct Search {
   LetterCounts pool;
   PackedPool packed;
@@ -275,7 +266,7 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
   byte_rules::fold_bytes(decoded, length);
   const Word folded(decoded, length);
   auto& hint = search.next_of_length[length];
-  if (hint == found_words.end() || !same_bytes(*hint, folded)) {
+  if (hint == found_words.end() || *hint != folded) {
     const std::string& kept = decoded_found_words.emplace_back(folded);
     const std::size_t found = found_words.size();
     hint = found_words.insert(hint, kept);
@@ -444,10 +435,10 @@ void find_words(const char* letters) {
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
-  // Every byte of Windows-1252 reads as one letter at least.
-  // A word of raw UTF-8 longer than the letters in bytes comes only when
-  // the bytes that begin its letters are no more than the letters: most
-  // such words are plain ASCII.
+  // Every byte of Windows-1252 reads as one letter at least. A word of raw
+  // UTF-8 longer than the letters in bytes comes only when the bytes that
+  // begin its letters are no more than the letters: most such words are
+  // plain ASCII.
   const text::LengthBound bound =
       form == text::TextForm::RAW_UTF8
           ? text::LengthBound{text::utf8::RAW_BYTES_PER_LETTER * letter_count +

@@ -20,8 +20,7 @@ namespace text::generic {
 // Where the search stands in the text, from one batch to the next.
 struct WordScan {
   std::size_t at = 0;
-  bool carry = false;         // the word running into this stride holds a byte outside
-  std::uint64_t in_word = 0;  // 1 when the byte before this stride is a word's
+  bool carry = false;  // the word running into this stride holds a byte outside
   // The separators of the stride before this one; for the first, one just
   // before the text.
   std::uint64_t previous_separators = std::uint64_t{1} << (STRIDE - 1);
@@ -63,7 +62,6 @@ template <typename Kernel, typename Tables>
                                                       StrideEnds* out) {
   std::size_t at = scan.at;
   bool carry = scan.carry;
-  std::uint64_t in_word = scan.in_word;
   std::uint64_t previous_separators = scan.previous_separators;
   std::size_t gathered = 0;
   const std::size_t stop =
@@ -74,8 +72,9 @@ template <typename Kernel, typename Tables>
     const std::uint64_t runs = ~bits.separators;
     std::uint64_t sum;
     carry = __builtin_add_overflow(runs, bits.outside | std::uint64_t{carry}, &sum);
+    // 1 when the byte before the stride, the last of the one before, is a word's.
+    const std::uint64_t in_word = ~previous_separators >> (STRIDE - 1);
     const std::uint64_t ends = bits.separators & ((runs << 1) | in_word) & ~sum;
-    in_word = runs >> (STRIDE - 1);
     out[gathered] = {at, ends, bits.separators, previous_separators};
     gathered += ends != 0;
     previous_separators = bits.separators;
@@ -88,7 +87,7 @@ template <typename Kernel, typename Tables>
     stride(at);
     at += STRIDE;
   }
-  scan = {at, carry, in_word, previous_separators};
+  scan = {at, carry, previous_separators};
   return gathered;
 }
 
