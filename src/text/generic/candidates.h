@@ -33,8 +33,10 @@ struct StrideEnds {
   std::uint64_t separators;
   std::uint64_t previous_separators;  // of the stride before it, for a word that runs in
 };
-// Strides walked a batch.
-inline constexpr std::size_t STRIDES_PER_BATCH = 256;
+// Strides walked a batch. The batch's records and a handoff's words live on
+// the stack, whose pages a run faults in one by one, at some microseconds
+// each: small buffers touch few, and larger ones walk no faster.
+inline constexpr std::size_t STRIDES_PER_BATCH = 64;
 // How far ahead of the walk the text is fetched: a batch, so that the next
 // one comes in while the words of this one are taken and tested, which the
 // processor's own fetching ahead, which follows the walk's reads, stops for.
@@ -111,7 +113,7 @@ inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_
 }
 
 // Gathered words are handed on this many at most at a time.
-inline constexpr std::size_t WORDS_PER_HANDOFF = 512;
+inline constexpr std::size_t WORDS_PER_HANDOFF = 128;
 
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
 // `stride`, and returns count with one more when it is a word within `bound`
