@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "text/candidates.h"
+#include "text/encoding/utf8.h"
 #include "text/rules/byte_rules.h"
 #include "text/stride_bits.h"
 
@@ -104,6 +105,9 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
+  TARGET static std::uint64_t letter_beginnings(const char* p) {                                \
+    return Kernel::letter_beginnings(p);                                                        \
+  }                                                                                             \
   TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
   TARGET static text::PairLineEnds scan_pair(const char* p) {                                   \
@@ -278,6 +282,11 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytesOfTheSlowWayOfAStrideByteByByte)
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::continuations, from_80_to_bf);
+}
+
+// The search bounds a word of raw UTF-8 by the bytes that begin its letters.
+TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatBeginALetterOfRawTextByteByByte) {
+  this->expect_bits_by_definition(TypeParam::letter_beginnings, text::utf8::begins_a_letter);
 }
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatMayChangeALineOfRawTextByteByByte) {

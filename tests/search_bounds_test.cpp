@@ -4,8 +4,10 @@
 // and of the longest word it looks at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,58 @@ TEST_F(SearchBounds, Utf8WordsAtTheBoundsOfThePackedTestAndOfTheLength) {
     ASSERT_GT(load_list("\xC3\xA9\n" + c.words), 1) << c.why;
     ASSERT_EQ(word_list.form(), text::TextForm::RAW_UTF8) << c.why;
     EXPECT_EQ(found_for(c.letters), c.found) << c.why;
+  }
+}
+
+// A word of raw UTF-8 as its letters may stand: each base letter as it is or
+// as one of the pairs that fold to it.
+std::string accented(const std::string& base, std::mt19937& random) {
+  static const std::map<char, std::vector<std::string>> FORMS = {
+      {'a', {"a", "\xC3\xA0", "\xC3\xA2"}},
+      {'e', {"e", "\xC3\xA9", "\xC3\xA8", "\xC3\xAA"}},
+      {'i', {"i", "\xC3\xAE"}},
+      {'s', {"s"}},
+      {'t', {"t"}}};
+  std::string word;
+  for (const char c : base) {
+    const std::vector<std::string>& forms = FORMS.at(c);
+    word += forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(random)];
+  }
+  return word;
+}
+
+// Words of raw UTF-8 of about as many letters as typed, a letter fewer or
+// more, accented (up to twice as many bytes) or not, behind lines of every
+// length so that their strides fall every way: as many letters may take
+// more bytes than a stride or two, and one letter more must not be found.
+// The straightforward search over what the reference loader reads is the
+// oracle.
+TEST_F(SearchBounds, Utf8WordsAroundTheLettersCountFindWhatTheStraightforwardSearchFinds) {
+  std::mt19937 random(20270102);
+  const std::string bases = "aeist";
+  std::uniform_int_distribution<std::size_t> base(0, bases.size() - 1);
+  std::uniform_int_distribution<std::size_t> spacer(0, 70);
+  std::uniform_int_distribution<int> change(-2, 1);
+  for (const std::size_t letter_count : {1, 5, 9, 12, 19, 31, 63, 64, 65, 100, 499}) {
+    for (int round = 0; round < 6; ++round) {
+      std::string letters;
+      for (std::size_t n = 0; n < letter_count; ++n) letters += bases[base(random)];
+      std::string file = "\xC3\xA9\n";
+      for (int w = 0; w < 60; ++w) {
+        file += std::string(spacer(random), 'z') + "\n";
+        std::string word = letters;
+        std::shuffle(word.begin(), word.end(), random);
+        const int length = std::clamp(static_cast<int>(letter_count) + change(random), 1, 130);
+        word.resize(static_cast<std::size_t>(length), bases[base(random)]);
+        file += accented(word, random) + "\n";
+      }
+      reset();
+      const ReferenceList reference = reference_load(file);
+      ASSERT_EQ(load_list(file), reference.count);
+      ASSERT_EQ(word_list.form(), text::TextForm::RAW_UTF8);
+      EXPECT_EQ(found_for(letters), reference_search(reference.words, letters))
+          << letter_count << " letters, round " << round;
+    }
   }
 }
 

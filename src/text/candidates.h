@@ -36,8 +36,9 @@ struct WordSpan {
 using TakeCandidates = void (*)(const WordSpan* words, std::size_t count, void* context);
 
 // How long a candidate may be: at most `bytes` bytes, and, when `letters`
-// is less, at most `letters` bytes that begin a letter of raw UTF-8 among its
-// first 16 (utf8::letters_begun_in_16).
+// is less, at most `letters` bytes that begin a letter of raw UTF-8
+// (utf8::begins_a_letter) among those in its last stride and the one
+// before.
 struct LengthBound {
   std::size_t bytes;
   std::size_t letters;

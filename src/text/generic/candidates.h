@@ -8,10 +8,10 @@
 // locals, written back once. Please benchmark any change.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "text/candidates.h"
-#include "text/encoding/utf8.h"
 #include "text/portable/simd.h"
 #include "text/stride_bits.h"
 
@@ -115,48 +115,79 @@ inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_
 // Gathered words are handed on this many at most at a time.
 inline constexpr std::size_t WORDS_PER_HANDOFF = 128;
 
+// The bytes that begin a letter of raw UTF-8 in a stride and the one before.
+struct Beginnings {
+  std::uint64_t previous;
+  std::uint64_t current;
+};
+
+template <typename Kernel>
+[[gnu::always_inline]] inline Beginnings letter_beginnings(const char* text, std::size_t at) {
+  // Before the first stride there is no text to read, and no word.
+  return {at != 0 ? Kernel::letter_beginnings(text + at - STRIDE) : 0,
+          Kernel::letter_beginnings(text + at)};
+}
+
+// How many bytes begin a letter among those of a word in the two strides:
+// from the offset `from` in them (0 to 2 * STRIDE - 1, the stride before
+// first) to the end, `end_bit` of the second. As many letters at most as
+// the word reads as, whatever its bytes further back.
+inline std::size_t letters_begun(Beginnings beginnings, std::size_t from, std::uint64_t end_bit) {
+  const bool in_previous = from < STRIDE;
+  const std::uint64_t previous = in_previous ? beginnings.previous >> (from % STRIDE) : 0;
+  const std::uint64_t current_from =
+      in_previous ? ~std::uint64_t{0} : ~std::uint64_t{0} << (from % STRIDE);
+  const std::uint64_t current = beginnings.current & (end_bit - 1) & current_from;
+  return static_cast<std::size_t>(std::popcount(previous) + std::popcount(current));
+}
+
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
 // `stride`, and returns count with one more when it is a word within `bound`
-// (with BEGUN, in letters begun too). A word starts behind the separator
-// before it in its stride, or in the stride before, or further back for a
-// word longer than a stride.
+// (with BEGUN, in letters begun too, of `beginnings`). A word starts behind
+// the separator before it in its stride, or in the stride before, or
+// further back for a word longer than a stride.
 template <bool BEGUN>
 [[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
-                                                   std::uint64_t ends, LengthBound bound,
-                                                   WordSpan* words, std::size_t count) {
+                                                   std::uint64_t ends, Beginnings beginnings,
+                                                   LengthBound bound, WordSpan* words,
+                                                   std::size_t count) {
   const std::uint64_t end_bit = ends & -ends;
   const std::size_t end = stride.at + static_cast<std::size_t>(std::countr_zero(ends));
   const std::uint64_t before = stride.separators & (end_bit - 1);
   std::size_t start = before != 0
                           ? stride.at + past_highest_bit(before)
                           : stride.at - STRIDE + past_highest_bit(stride.previous_separators);
+  std::size_t from = start + STRIDE - stride.at;  // in the two strides
   if ((before | stride.previous_separators) == 0) [[unlikely]] {
     start = start_far_behind(text, stride.at, end, bound.bytes);
+    from = 0;
   }
   const std::size_t length = end - start;
   words[count] = {text + start, length};
   bool within = length <= bound.bytes;
   // A word no longer than the letters begins no more of them than its
   // bytes: the bound holds for it alike, with no branch on the length.
-  if constexpr (BEGUN) within &= utf8::letters_begun_in_16(text + start, length) <= bound.letters;
+  if constexpr (BEGUN) within &= letters_begun(beginnings, from, end_bit) <= bound.letters;
   return count + within;
 }
 
 // Turns the strides' ends into words and hands on those within `bound`, as
-// they stand in the text, unfolded, a stride a turn. Not inlined into the
-// walk, so that a profile tells the two apart.
-template <bool BEGUN>
-[[gnu::noinline]] inline void take_words(char* text, const StrideEnds* strides,
-                                         std::size_t gathered, LengthBound bound,
-                                         TakeCandidates take, void* context) {
+// they stand in the text, unfolded, a stride a turn. Run out of line from
+// the walk (Kernel::out_of_line), so that a profile tells the two apart.
+template <typename Kernel, bool BEGUN>
+[[gnu::always_inline]] inline void take_words(char* text, const StrideEnds* strides,
+                                              std::size_t gathered, LengthBound bound,
+                                              TakeCandidates take, void* context) {
   static_assert(WORDS_PER_HANDOFF > STRIDE, "a stride's words fit in a handoff");
   WordSpan words[WORDS_PER_HANDOFF];
   std::size_t count = 0;
   for (std::size_t i = 0; i < gathered; ++i) {
     const StrideEnds& stride = strides[i];
     std::uint64_t ends = stride.ends;
+    const Beginnings beginnings =
+        BEGUN ? letter_beginnings<Kernel>(text, stride.at) : Beginnings{0, 0};
     for (; ends != 0; ends &= ends - 1)
-      count = take_end<BEGUN>(text, stride, ends, bound, words, count);
+      count = take_end<BEGUN>(text, stride, ends, beginnings, bound, words, count);
     if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
       count = 0;
@@ -177,9 +208,11 @@ template <typename Kernel>
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
     if (gathered == 0) continue;
     if (begun) {
-      take_words<true>(text, strides, gathered, bound, take, context);
+      Kernel::out_of_line(
+          [&] { take_words<Kernel, true>(text, strides, gathered, bound, take, context); });
     } else {
-      take_words<false>(text, strides, gathered, bound, take, context);
+      Kernel::out_of_line(
+          [&] { take_words<Kernel, false>(text, strides, gathered, bound, take, context); });
     }
   }
 }

@@ -50,6 +50,20 @@ struct PortableKernel {
     return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
+  static std::uint64_t letter_beginnings(const char* p) {
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < STRIDE; i += 8) {
+      found |= swar::gather(swar::letter_beginnings(swar::load(p + i))) << i;
+    }
+    return found;
+  }
+
+  // Runs `work` out of line.
+  template <typename Work>
+  [[gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {
+    work();
+  }
+
   static std::uint64_t continuations(const char* p) {
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < STRIDE; i += 8) {

@@ -85,6 +85,21 @@ struct Ssse3Kernel {
     return ssse3::mask(found);
   }
 
+  // The bytes of the stride at p that begin a letter of raw UTF-8.
+  [[MOTS_SSSE3_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
+    __m128i found[4];
+    for (int group = 0; group < 4; ++group) {
+      found[group] = ssse3::letter_beginnings(ssse3::load(p + 16 * group));
+    }
+    return ssse3::mask(found);
+  }
+
+  // Runs `work` out of line, compiled for SSSE3 as one with what it calls.
+  template <typename Work>
+  [[MOTS_SSSE3_TARGET, gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {
+    work();
+  }
+
   // The bytes 80-9F of the stride at p, and those from E0 on that a byte
   // 80-BF follows, reading one byte past it.
   [[MOTS_SSSE3_TARGET]] static std::uint64_t line_changers(const char* p) {
