@@ -7,7 +7,8 @@
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
 // found_words takes each word found with a hint, the place behind the last
-// word found of its length, and its nodes from a NodePool.
+// word found of its length, unless it is met again there or at that last
+// word, and its nodes from a NodePool.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
 // counts as among the letters for the walk when a character that it may
@@ -212,15 +213,22 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   return formed;
 }
 
+// The last word found of a length, and the place behind it.
+struct FoundRun {
+  Word last;
+  FoundWords::iterator next;
+};
+
 struct Search {
   LetterCounts pool;
   PackedPool packed;
   PackedPool packed_1252;  // pack_for_windows_1252's, in Windows-1252 text
-  // For each length, where the next word found of that length most likely
-  // goes: behind the last one found, since lists run in alphabetical order.
-  // A word found again, as in a list that holds it many times, is then
-  // mostly met right there.
-  std::unique_ptr<FoundWords::iterator[]> next_of_length;
+  // For each length, the last word found of that length, and where the next
+  // one most likely goes: behind it, since lists run in alphabetical order.
+  // A word found again is then mostly met at one of the two: at the last,
+  // as a word that folds as the one before it does ("abaisse", "abaissé"),
+  // or at the next, in a list that holds it many times.
+  std::unique_ptr<FoundRun[]> run_of_length;
   std::size_t letter_count = 0;
   text::TextForm form;     // word_list's
   std::string decoded;     // a word of UTF-8 text, decoded apart from it
@@ -246,18 +254,34 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
   return true;
 }
 
+// Whether `run` meets the word found that `is_found` tells: at its last word,
+// or at the next one, which it then steps to.
+template <typename IsFound>
+bool met_again(FoundRun& run, IsFound is_found) {
+  if (is_found(run.last)) return true;
+  if (run.next == found_words.end() || !is_found(*run.next)) return false;
+  run.last = *run.next;
+  ++run.next;
+  return true;
+}
+
+// Adds the word found, folded, where `run` expects it, and takes it as the
+// run's last.
+void add_to_run(FoundRun& run, Word folded) {
+  const auto at = found_words.insert(run.next, folded);
+  run.last = *at;
+  run.next = std::next(at);
+}
+
 // A word found whose raw bytes read as they stand (all of them in ISO
-// 8859-1 text): folded in place, in the text, and kept there. A word found
-// again, as in a list that holds it many times, is mostly met right at its
-// hint: then it is left as it stands. Out of line, as few words are found:
-// the loops of the test stay small.
+// 8859-1 text): folded in place, in the text, and kept there, unless met
+// again. Out of line, as few words are found: the loops of the test stay
+// small.
 [[gnu::noinline]] void add_folded_in_place(Search& search, const text::WordSpan& raw) {
-  auto& hint = search.next_of_length[raw.length];
-  if (hint == found_words.end() || !is_folded_of(*hint, raw.data, raw.length)) {
-    byte_rules::fold_bytes(raw.data, raw.length);
-    hint = found_words.insert(hint, Word(raw.data, raw.length));
-  }
-  ++hint;
+  FoundRun& run = search.run_of_length[raw.length];
+  if (met_again(run, [&](Word found) { return is_folded_of(found, raw.data, raw.length); })) return;
+  byte_rules::fold_bytes(raw.data, raw.length);
+  add_to_run(run, Word(raw.data, raw.length));
 }
 
 // A word found in UTF-8 text whose bytes decode to others, given decoded:
@@ -265,14 +289,12 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
 [[gnu::noinline]] void add_decoded(Search& search, char* decoded, std::size_t length) {
   byte_rules::fold_bytes(decoded, length);
   const Word folded(decoded, length);
-  auto& hint = search.next_of_length[length];
-  if (hint == found_words.end() || *hint != folded) {
-    const std::string& kept = decoded_found_words.emplace_back(folded);
-    const std::size_t found = found_words.size();
-    hint = found_words.insert(hint, kept);
-    if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
-  }
-  ++hint;
+  FoundRun& run = search.run_of_length[length];
+  if (met_again(run, [&](Word found) { return found == folded; })) return;
+  const std::string& kept = decoded_found_words.emplace_back(folded);
+  const std::size_t found = found_words.size();
+  add_to_run(run, kept);
+  if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
 }
 
 // Decodes a word of text read byte by byte into search.decoded, followed by
@@ -428,8 +450,8 @@ void find_words(const char* letters) {
   if (found_words.empty()) decoded_found_words.clear();
   const text::TextForm form = word_list.form();
   Search search{count_letters(letters), {}, {}, {}, letter_count, form, {}};
-  search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
-  std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
+  search.run_of_length = std::make_unique<FoundRun[]>(letter_count + 1);
+  for (std::size_t i = 0; i <= letter_count; ++i) search.run_of_length[i].next = found_words.end();
   search.packed = pack(search.pool);
   if (form == text::TextForm::WINDOWS_1252) search.packed_1252 = pack_for_windows_1252(search.pool);
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
