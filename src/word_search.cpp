@@ -30,9 +30,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "text/candidates.h"
 #include "text/encoding/utf8.h"
@@ -43,9 +43,40 @@ FoundWords found_words;
 
 namespace {
 
+// Bytes kept one after another in blocks that stay where they are, a few
+// words to a page.
+class KeptBytes {
+ public:
+  // A copy of `word`, kept until clear().
+  Word keep(Word word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size()) take_block(word.size());
+    char* kept = at_;
+    std::memcpy(kept, word.data(), word.size());
+    at_ += word.size();
+    return {kept, word.size()};
+  }
+  // Gives back the room of `kept`, the last word kept.
+  void give_back(Word kept) { at_ -= kept.size(); }
+  void clear() {
+    blocks_.clear();
+    at_ = end_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_SIZE = 4000;  // with malloc's bytes, within a page
+  void take_block(std::size_t at_least) {
+    const std::size_t size = std::max(BLOCK_SIZE, at_least);
+    at_ = blocks_.emplace_back(std::make_unique<char[]>(size)).get();
+    end_ = at_ + size;
+  }
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
 // The found words that decode to other bytes than the text's, decoded and
-// folded: a deque keeps each string where it is.
-std::deque<std::string> decoded_found_words;
+// folded.
+KeptBytes decoded_found_words;
 
 }  // namespace
 
@@ -291,16 +322,17 @@ void add_to_run(FoundRun& run, Word folded) {
   const Word folded(decoded, length);
   FoundRun& run = search.run_of_length[length];
   if (met_again(run, [&](Word found) { return found == folded; })) return;
-  const std::string& kept = decoded_found_words.emplace_back(folded);
+  const Word kept = decoded_found_words.keep(folded);
   const std::size_t found = found_words.size();
   add_to_run(run, kept);
-  if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
+  if (found_words.size() == found) decoded_found_words.give_back(kept);  // found elsewhere
 }
 
 // Decodes a word of text read byte by byte into search.decoded, followed by
 // an LF as a word of the text is by its separator; returns what it reads as.
 Word decode_apart(Search& search, const text::WordSpan& raw) {
-  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1);
+  const std::size_t room = text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1;
+  if (search.decoded.size() < room) search.decoded.resize(room);
   const std::size_t length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
   search.decoded[length] = '\n';
   return {search.decoded.data(), length};

@@ -305,6 +305,12 @@ const Utf8SearchCase UTF8_SEARCH_CASES[] = {
     {"ASCII words amid them are found as they are", "chat\n\xC3\xA9t\xC3\xA9\n", "tahc", "chat\n"},
     {"a word found twice, decoded, is listed once", "\xC3\xA9t\xC3\xA9\nETE\n\xC3\xA9t\xC3\xA9\n",
      "eet", "ete\n"},
+    // "ete" comes again after "rue", where the search keeps it decoded and
+    // then finds it listed: the room it took back goes to "sur", which must
+    // leave "rue" whole.
+    {"decoded words kept after one found before",
+     "\xC3\xA9t\xC3\xA9\nru\xC3\xA9\n\xC3\xA9t\xC3\xA9\ns\xC3\xBBr\n", "eersttu",
+     "ete\nrue\nsur\n"},
     // Lists in ANSI (Windows-1252), whose bytes 80-9F are letters and quotes.
     {"an ANSI oe is two letters", "c\x9Cur\n", "coeur", "coeur\n"},
     {"which both must be among the letters", "c\x9Cur\n", "ceur", "pas de mots...\n"},
