@@ -274,10 +274,11 @@ struct Search {
   return can_form_folded(bytes, length, search.pool, search.plenty);
 }
 
-// Whether `found` is the `length` bytes at `bytes` folded.
+// Whether `found` is the `length` bytes at `bytes` folded. From the last
+// byte: words met side by side in a list in order share their first bytes.
 bool is_folded_of(Word found, const char* bytes, std::size_t length) {
   if (found.size() != length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
+  for (std::size_t i = length; i-- != 0;) {
     if (found[i] != static_cast<char>(byte_rules::FOLDED[static_cast<unsigned char>(bytes[i])])) {
       return false;
     }
