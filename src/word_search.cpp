@@ -6,9 +6,9 @@
 // plain counts otherwise, folding as they draw), and only the words found are folded in place, in
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
-// found_words takes each word found with a hint, the place behind the last
-// word found of its length, unless it is met again there or at that last
-// word, and its nodes from a NodePool.
+// found_words takes each word found with a hint, the last word found of its
+// length, unless it is met again at that word or behind it, and its nodes
+// from a NodePool.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
 // counts as among the letters for the walk when a character that it may
@@ -244,21 +244,23 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   return formed;
 }
 
-// The last word found of a length, and the place behind it.
+// The last word found of a length (end() before the first), and whether it
+// was found before: then the next word found of that length may well be the
+// one behind it.
 struct FoundRun {
-  Word last;
-  FoundWords::iterator next;
+  FoundWords::iterator last;
+  bool repeating = false;
 };
 
 struct Search {
   LetterCounts pool;
   PackedPool packed;
   PackedPool packed_1252;  // pack_for_windows_1252's, in Windows-1252 text
-  // For each length, the last word found of that length, and where the next
-  // one most likely goes: behind it, since lists run in alphabetical order.
-  // A word found again is then mostly met at one of the two: at the last,
-  // as a word that folds as the one before it does ("abaisse", "abaissé"),
-  // or at the next, in a list that holds it many times.
+  // For each length, the last word found of that length: the next one most
+  // likely goes right behind it, since lists run in alphabetical order. A
+  // word found again is then mostly met at the last, as a word that folds
+  // as the one before it does ("abaisse", "abaissé"), or, in a list that
+  // holds it many times, behind it.
   std::unique_ptr<FoundRun[]> run_of_length;
   std::size_t letter_count = 0;
   text::TextForm form;     // word_list's
@@ -287,22 +289,26 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
 }
 
 // Whether `run` meets the word found that `is_found` tells: at its last word,
-// or at the next one, which it then steps to.
+// or, when that one was found before, at the one behind it, which it then
+// steps to. A new word costs no step: the set's insert takes it.
 template <typename IsFound>
 bool met_again(FoundRun& run, IsFound is_found) {
-  if (is_found(run.last)) return true;
-  if (run.next == found_words.end() || !is_found(*run.next)) return false;
-  run.last = *run.next;
-  ++run.next;
+  if (run.last == found_words.end()) return false;
+  if (is_found(*run.last)) return true;
+  if (!run.repeating) return false;
+  const auto next = std::next(run.last);
+  if (next == found_words.end() || !is_found(*next)) return false;
+  run.last = next;
   return true;
 }
 
-// Adds the word found, folded, where `run` expects it, and takes it as the
-// run's last.
-void add_to_run(FoundRun& run, Word folded) {
-  const auto at = found_words.insert(run.next, folded);
-  run.last = *at;
-  run.next = std::next(at);
+// Adds the word found, folded, behind `run`'s last, as its new last; returns
+// whether it was not found before.
+bool add_to_run(FoundRun& run, Word folded) {
+  const std::size_t found = found_words.size();
+  run.last = found_words.insert(run.last, folded);
+  run.repeating = found_words.size() == found;
+  return !run.repeating;
 }
 
 // A word found whose raw bytes read as they stand (all of them in ISO
@@ -324,9 +330,7 @@ void add_to_run(FoundRun& run, Word folded) {
   FoundRun& run = search.run_of_length[length];
   if (met_again(run, [&](Word found) { return found == folded; })) return;
   const Word kept = decoded_found_words.keep(folded);
-  const std::size_t found = found_words.size();
-  add_to_run(run, kept);
-  if (found_words.size() == found) decoded_found_words.give_back(kept);  // found elsewhere
+  if (!add_to_run(run, kept)) decoded_found_words.give_back(kept);  // found elsewhere
 }
 
 // Decodes a word of text read byte by byte into search.decoded, followed by
@@ -484,7 +488,7 @@ void find_words(const char* letters) {
   const text::TextForm form = word_list.form();
   Search search{count_letters(letters), {}, {}, {}, letter_count, form, {}};
   search.run_of_length = std::make_unique<FoundRun[]>(letter_count + 1);
-  for (std::size_t i = 0; i <= letter_count; ++i) search.run_of_length[i].next = found_words.end();
+  for (std::size_t i = 0; i <= letter_count; ++i) search.run_of_length[i].last = found_words.end();
   search.packed = pack(search.pool);
   if (form == text::TextForm::WINDOWS_1252) search.packed_1252 = pack_for_windows_1252(search.pool);
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
