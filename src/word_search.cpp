@@ -66,7 +66,7 @@ class KeptBytes {
   static constexpr std::size_t BLOCK_SIZE = 4000;  // with malloc's bytes, within a page
   void take_block(std::size_t at_least) {
     const std::size_t size = std::max(BLOCK_SIZE, at_least);
-    at_ = blocks_.emplace_back(std::make_unique<char[]>(size)).get();
+    at_ = blocks_.emplace_back(new char[size]).get();  // untouched until kept in
     end_ = at_ + size;
   }
   std::vector<std::unique_ptr<char[]>> blocks_;
