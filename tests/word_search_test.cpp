@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference_load.h"
@@ -45,6 +46,38 @@ TEST(CanForm, UsesEachLetterAtMostOnce) {
     const LetterCounts before = pool;
     EXPECT_EQ(can_form(c.word, pool), c.formed) << c.why;
     EXPECT_EQ(pool, before) << c.why << ": the pool is as it was";
+  }
+}
+
+// Two words of each length up to past two blocks of eight bytes, alike but
+// at one byte, told apart there by one byte in ASCII or of 0x80 on, which
+// orders above it, or by a greater byte further on; and words of two
+// lengths. LongerFirst orders each pair
+// as longer first, then as std::string_view does (bytes taken unsigned).
+TEST(LongerFirst, OrdersLongerFirstThenByBytes) {
+  const LongerFirst before;
+  auto expected = [](Word a, Word b) { return a.size() != b.size() ? a.size() > b.size() : a < b; };
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char other : {'b', '\xE9'}) {
+        const std::string a(length, 'a');
+        std::string b = a;
+        b[at] = other;
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}, std::pair{a, a}}) {
+          EXPECT_EQ(before(x, y), expected(x, y)) << '"' << x << "\" \"" << y << '"';
+        }
+        const std::string shorter = b.substr(0, length - 1);
+        EXPECT_TRUE(before(b, shorter)) << length;
+        EXPECT_FALSE(before(shorter, b)) << length;
+        // A greater byte further on weighs less than this one.
+        for (std::size_t later = at + 1; later < length; ++later) {
+          std::string c = a;
+          c[later] = '\xFF';
+          EXPECT_TRUE(before(c, b)) << '"' << c << "\" \"" << b << '"';
+          EXPECT_FALSE(before(b, c)) << '"' << b << "\" \"" << c << '"';
+        }
+      }
+    }
   }
 }
 
