@@ -6,8 +6,9 @@
 // plain counts otherwise, folding as they draw), and only the words found are folded in place, in
 // the text, where found_words points. A word longer than the letters is not
 // tested, so a search costs about the same whatever the number of letters.
-// found_words takes each word found with a hint, the place behind the last
-// word found of its length, and its nodes from a NodePool.
+// found_words takes each word found with a hint, the last word found of its
+// length, unless it is met again at that word or behind it, and its nodes
+// from a NodePool.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
 // counts as among the letters for the walk when a character that it may
@@ -29,9 +30,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "text/candidates.h"
 #include "text/encoding/utf8.h"
@@ -42,9 +43,40 @@ FoundWords found_words;
 
 namespace {
 
+// Bytes kept one after another in blocks that stay where they are, a few
+// words to a page.
+class KeptBytes {
+ public:
+  // A copy of `word`, kept until clear().
+  Word keep(Word word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size()) take_block(word.size());
+    char* kept = at_;
+    std::memcpy(kept, word.data(), word.size());
+    at_ += word.size();
+    return {kept, word.size()};
+  }
+  // Gives back the room of `kept`, the last word kept.
+  void give_back(Word kept) { at_ -= kept.size(); }
+  void clear() {
+    blocks_.clear();
+    at_ = end_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_SIZE = 4000;  // with malloc's bytes, within a page
+  void take_block(std::size_t at_least) {
+    const std::size_t size = std::max(BLOCK_SIZE, at_least);
+    at_ = blocks_.emplace_back(new char[size]).get();  // untouched until kept in
+    end_ = at_ + size;
+  }
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
 // The found words that decode to other bytes than the text's, decoded and
-// folded: a deque keeps each string where it is.
-std::deque<std::string> decoded_found_words;
+// folded.
+KeptBytes decoded_found_words;
 
 }  // namespace
 
@@ -212,15 +244,24 @@ Formed packed_form_raw(const PackedPool& packed, text::WordSpan word, std::size_
   return formed;
 }
 
+// The last word found of a length (end() before the first), and whether it
+// was found before: then the next word found of that length may well be the
+// one behind it.
+struct FoundRun {
+  FoundWords::iterator last;
+  bool repeating = false;
+};
+
 struct Search {
   LetterCounts pool;
   PackedPool packed;
   PackedPool packed_1252;  // pack_for_windows_1252's, in Windows-1252 text
-  // For each length, where the next word found of that length most likely
-  // goes: behind the last one found, since lists run in alphabetical order.
-  // A word found again, as in a list that holds it many times, is then
-  // mostly met right there.
-  std::unique_ptr<FoundWords::iterator[]> next_of_length;
+  // For each length, the last word found of that length: the next one most
+  // likely goes right behind it, since lists run in alphabetical order. A
+  // word found again is then mostly met at the last, as a word that folds
+  // as the one before it does ("abaisse", "abaissé"), or, in a list that
+  // holds it many times, behind it.
+  std::unique_ptr<FoundRun[]> run_of_length;
   std::size_t letter_count = 0;
   text::TextForm form;     // word_list's
   std::string decoded;     // a word of UTF-8 text, decoded apart from it
@@ -235,10 +276,11 @@ struct Search {
   return can_form_folded(bytes, length, search.pool, search.plenty);
 }
 
-// Whether `found` is the `length` bytes at `bytes` folded.
+// Whether `found` is the `length` bytes at `bytes` folded. From the last
+// byte: words met side by side in a list in order share their first bytes.
 bool is_folded_of(Word found, const char* bytes, std::size_t length) {
   if (found.size() != length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
+  for (std::size_t i = length; i-- != 0;) {
     if (found[i] != static_cast<char>(byte_rules::FOLDED[static_cast<unsigned char>(bytes[i])])) {
       return false;
     }
@@ -246,18 +288,38 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
   return true;
 }
 
+// Whether `run` meets the word found that `is_found` tells: at its last word,
+// or, when that one was found before, at the one behind it, which it then
+// steps to. A new word costs no step: the set's insert takes it.
+template <typename IsFound>
+bool met_again(FoundRun& run, IsFound is_found) {
+  if (run.last == found_words.end()) return false;
+  if (is_found(*run.last)) return true;
+  if (!run.repeating) return false;
+  const auto next = std::next(run.last);
+  if (next == found_words.end() || !is_found(*next)) return false;
+  run.last = next;
+  return true;
+}
+
+// Adds the word found, folded, behind `run`'s last, as its new last; returns
+// whether it was not found before.
+bool add_to_run(FoundRun& run, Word folded) {
+  const std::size_t found = found_words.size();
+  run.last = found_words.insert(run.last, folded);
+  run.repeating = found_words.size() == found;
+  return !run.repeating;
+}
+
 // A word found whose raw bytes read as they stand (all of them in ISO
-// 8859-1 text): folded in place, in the text, and kept there. A word found
-// again, as in a list that holds it many times, is mostly met right at its
-// hint: then it is left as it stands. Out of line, as few words are found:
-// the loops of the test stay small.
+// 8859-1 text): folded in place, in the text, and kept there, unless met
+// again. Out of line, as few words are found: the loops of the test stay
+// small.
 [[gnu::noinline]] void add_folded_in_place(Search& search, const text::WordSpan& raw) {
-  auto& hint = search.next_of_length[raw.length];
-  if (hint == found_words.end() || !is_folded_of(*hint, raw.data, raw.length)) {
-    byte_rules::fold_bytes(raw.data, raw.length);
-    hint = found_words.insert(hint, Word(raw.data, raw.length));
-  }
-  ++hint;
+  FoundRun& run = search.run_of_length[raw.length];
+  if (met_again(run, [&](Word found) { return is_folded_of(found, raw.data, raw.length); })) return;
+  byte_rules::fold_bytes(raw.data, raw.length);
+  add_to_run(run, Word(raw.data, raw.length));
 }
 
 // A word found in UTF-8 text whose bytes decode to others, given decoded:
@@ -265,20 +327,17 @@ bool is_folded_of(Word found, const char* bytes, std::size_t length) {
 [[gnu::noinline]] void add_decoded(Search& search, char* decoded, std::size_t length) {
   byte_rules::fold_bytes(decoded, length);
   const Word folded(decoded, length);
-  auto& hint = search.next_of_length[length];
-  if (hint == found_words.end() || *hint != folded) {
-    const std::string& kept = decoded_found_words.emplace_back(folded);
-    const std::size_t found = found_words.size();
-    hint = found_words.insert(hint, kept);
-    if (found_words.size() == found) decoded_found_words.pop_back();  // found elsewhere
-  }
-  ++hint;
+  FoundRun& run = search.run_of_length[length];
+  if (met_again(run, [&](Word found) { return found == folded; })) return;
+  const Word kept = decoded_found_words.keep(folded);
+  if (!add_to_run(run, kept)) decoded_found_words.give_back(kept);  // found elsewhere
 }
 
 // Decodes a word of text read byte by byte into search.decoded, followed by
 // an LF as a word of the text is by its separator; returns what it reads as.
 Word decode_apart(Search& search, const text::WordSpan& raw) {
-  search.decoded.resize(text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1);
+  const std::size_t room = text::utf8::LETTERS_PER_RAW_BYTE * raw.length + 1;
+  if (search.decoded.size() < room) search.decoded.resize(room);
   const std::size_t length = text::utf8::decode_word(raw.data, raw.length, search.decoded.data());
   search.decoded[length] = '\n';
   return {search.decoded.data(), length};
@@ -428,8 +487,8 @@ void find_words(const char* letters) {
   if (found_words.empty()) decoded_found_words.clear();
   const text::TextForm form = word_list.form();
   Search search{count_letters(letters), {}, {}, {}, letter_count, form, {}};
-  search.next_of_length = std::make_unique<FoundWords::iterator[]>(letter_count + 1);
-  std::fill_n(search.next_of_length.get(), letter_count + 1, found_words.end());
+  search.run_of_length = std::make_unique<FoundRun[]>(letter_count + 1);
+  for (std::size_t i = 0; i <= letter_count; ++i) search.run_of_length[i].last = found_words.end();
   search.packed = pack(search.pool);
   if (form == text::TextForm::WINDOWS_1252) search.packed_1252 = pack_for_windows_1252(search.pool);
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <set>
@@ -21,11 +23,33 @@ using LetterCounts = std::array<std::uint16_t, 256>;
 struct LongerFirst {
   bool operator()(Word a, Word b) const {
     if (a.size() != b.size()) return a.size() > b.size();
-    // As a < b would, inline: words differ within their first few bytes.
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    // As a < b would, inline, eight bytes at a time: the words that the set
+    // compares, neighbours in a list in order, share their first bytes.
+    // The last eight overlap the ones before when the length is no multiple.
+    const std::size_t size = a.size();
+    if (size < 8) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i])
+          return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+      }
+      return false;
     }
-    return false;
+    for (std::size_t i = 0;; i += 8) {
+      if (i + 8 > size) i = size - 8;
+      const std::uint64_t x = in_byte_order(a.data() + i);
+      const std::uint64_t y = in_byte_order(b.data() + i);
+      if (x != y) return x < y;
+      if (i + 8 == size) return false;
+    }
+  }
+
+ private:
+  // The eight bytes at `p` as a number that orders as they do.
+  static std::uint64_t in_byte_order(const char* p) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    return bytes;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference_load.h"
@@ -45,6 +46,38 @@ TEST(CanForm, UsesEachLetterAtMostOnce) {
     const LetterCounts before = pool;
     EXPECT_EQ(can_form(c.word, pool), c.formed) << c.why;
     EXPECT_EQ(pool, before) << c.why << ": the pool is as it was";
+  }
+}
+
+// Two words of each length up to past two blocks of eight bytes, alike but
+// at one byte, told apart there by one byte in ASCII or of 0x80 on, which
+// orders above it, or by a greater byte further on; and words of two
+// lengths. LongerFirst orders each pair
+// as longer first, then as std::string_view does (bytes taken unsigned).
+TEST(LongerFirst, OrdersLongerFirstThenByBytes) {
+  const LongerFirst before;
+  auto expected = [](Word a, Word b) { return a.size() != b.size() ? a.size() > b.size() : a < b; };
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char other : {'b', '\xE9'}) {
+        const std::string a(length, 'a');
+        std::string b = a;
+        b[at] = other;
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}, std::pair{a, a}}) {
+          EXPECT_EQ(before(x, y), expected(x, y)) << '"' << x << "\" \"" << y << '"';
+        }
+        const std::string shorter = b.substr(0, length - 1);
+        EXPECT_TRUE(before(b, shorter)) << length;
+        EXPECT_FALSE(before(shorter, b)) << length;
+        // A greater byte further on weighs less than this one.
+        for (std::size_t later = at + 1; later < length; ++later) {
+          std::string c = a;
+          c[later] = '\xFF';
+          EXPECT_TRUE(before(c, b)) << '"' << c << "\" \"" << b << '"';
+          EXPECT_FALSE(before(b, c)) << '"' << b << "\" \"" << c << '"';
+        }
+      }
+    }
   }
 }
 
@@ -305,6 +338,12 @@ const Utf8SearchCase UTF8_SEARCH_CASES[] = {
     {"ASCII words amid them are found as they are", "chat\n\xC3\xA9t\xC3\xA9\n", "tahc", "chat\n"},
     {"a word found twice, decoded, is listed once", "\xC3\xA9t\xC3\xA9\nETE\n\xC3\xA9t\xC3\xA9\n",
      "eet", "ete\n"},
+    // "ete" comes again after "rue", where the search keeps it decoded and
+    // then finds it listed: the room it took back goes to "sur", which must
+    // leave "rue" whole.
+    {"decoded words kept after one found before",
+     "\xC3\xA9t\xC3\xA9\nru\xC3\xA9\n\xC3\xA9t\xC3\xA9\ns\xC3\xBBr\n", "eersttu",
+     "ete\nrue\nsur\n"},
     // Lists in ANSI (Windows-1252), whose bytes 80-9F are letters and quotes.
     {"an ANSI oe is two letters", "c\x9Cur\n", "coeur", "coeur\n"},
     {"which both must be among the letters", "c\x9Cur\n", "ceur", "pas de mots...\n"},
