@@ -599,6 +599,29 @@ TEST(DecodeText, TheRawPathDecodesSequencesAtEveryOffset) {
   }
 }
 
+// The letters that a word's raw bytes begin, counted eight bytes at a time:
+// each byte value at each of the 16 places and past them, amid bytes that
+// begin letters and amid bytes that don't, for every length, as counting
+// the bytes one by one makes them.
+TEST(LettersBegun, CountTheBytesThatBeginALetterAmongTheFirstSixteen) {
+  for (const char amid : {'a', '\xA9'}) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at = 0; at < 18; ++at) {
+        std::string bytes(24, amid);
+        bytes[at] = static_cast<char>(value);
+        for (std::size_t length = 0; length <= 20; ++length) {
+          std::size_t expected = 0;
+          for (std::size_t i = 0; i < length && i < 16; ++i) {
+            expected += text::utf8::begins_a_letter(static_cast<unsigned char>(bytes[i]));
+          }
+          ASSERT_EQ(text::utf8::letters_begun_in_16(bytes.data(), length), expected)
+              << "byte " << value << " at " << at << ", " << length << " bytes";
+        }
+      }
+    }
+  }
+}
+
 // The bytes that begin a letter (each kernel's letter_beginnings) are never
 // more than the word reads as, whatever the mix of sequences, strays and
 // marks, which the search's bound on raw UTF-8 words relies on.

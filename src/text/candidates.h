@@ -38,7 +38,8 @@ using TakeCandidates = void (*)(const WordSpan* words, std::size_t count, void* 
 // How long a candidate may be: at most `bytes` bytes, and, when `letters`
 // is less, at most `letters` bytes that begin a letter of raw UTF-8
 // (utf8::begins_a_letter) among those in its last stride and the one
-// before.
+// before, or, on a kernel without a popcount instruction, among its first
+// 16 (utf8::letters_begun_in_16).
 struct LengthBound {
   std::size_t bytes;
   std::size_t letters;

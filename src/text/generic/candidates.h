@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "text/candidates.h"
+#include "text/encoding/utf8.h"
 #include "text/portable/simd.h"
 #include "text/stride_bits.h"
 
@@ -143,10 +144,11 @@ inline std::size_t letters_begun(Beginnings beginnings, std::size_t from, std::u
 
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
 // `stride`, and returns count with one more when it is a word within `bound`
-// (with BEGUN, in letters begun too, of `beginnings`). A word starts behind
+// (with BEGUN, in letters begun too: BY_MASKS, of `beginnings`, else in its
+// first 16 bytes). A word starts behind
 // the separator before it in its stride, or in the stride before, or
 // further back for a word longer than a stride.
-template <bool BEGUN>
+template <bool BEGUN, bool BY_MASKS>
 [[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
                                                    std::uint64_t ends, Beginnings beginnings,
                                                    LengthBound bound, WordSpan* words,
@@ -167,7 +169,11 @@ template <bool BEGUN>
   bool within = length <= bound.bytes;
   // A word no longer than the letters begins no more of them than its
   // bytes: the bound holds for it alike, with no branch on the length.
-  if constexpr (BEGUN) within &= letters_begun(beginnings, from, end_bit) <= bound.letters;
+  if constexpr (BEGUN) {
+    const std::size_t begun = BY_MASKS ? letters_begun(beginnings, from, end_bit)
+                                       : utf8::letters_begun_in_16(text + start, length);
+    within &= begun <= bound.letters;
+  }
   return count + within;
 }
 
@@ -184,10 +190,11 @@ template <typename Kernel, bool BEGUN>
   for (std::size_t i = 0; i < gathered; ++i) {
     const StrideEnds& stride = strides[i];
     std::uint64_t ends = stride.ends;
+    constexpr bool BY_MASKS = Kernel::BEGUN_BY_MASKS;
     const Beginnings beginnings =
-        BEGUN ? letter_beginnings<Kernel>(text, stride.at) : Beginnings{0, 0};
+        BEGUN && BY_MASKS ? letter_beginnings<Kernel>(text, stride.at) : Beginnings{0, 0};
     for (; ends != 0; ends &= ends - 1)
-      count = take_end<BEGUN>(text, stride, ends, beginnings, bound, words, count);
+      count = take_end<BEGUN, BY_MASKS>(text, stride, ends, beginnings, bound, words, count);
     if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
       count = 0;
@@ -207,12 +214,14 @@ template <typename Kernel>
   while (scan.at < size) {
     const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
     if (gathered == 0) continue;
+    // Each by value: the walk's own state stays in its registers.
+    const StrideEnds* batch = strides;
     if (begun) {
       Kernel::out_of_line(
-          [&] { take_words<Kernel, true>(text, strides, gathered, bound, take, context); });
+          [=] { take_words<Kernel, true>(text, batch, gathered, bound, take, context); });
     } else {
       Kernel::out_of_line(
-          [&] { take_words<Kernel, false>(text, strides, gathered, bound, take, context); });
+          [=] { take_words<Kernel, false>(text, batch, gathered, bound, take, context); });
     }
   }
 }

@@ -85,6 +85,11 @@ struct Ssse3Kernel {
     return ssse3::mask(found);
   }
 
+  // With no popcnt, the search counts the letters that a raw UTF-8 word
+  // begins eight bytes at a time (utf8::letters_begun_in_16), which costs
+  // less than letter_beginnings and a popcount of its bits.
+  static constexpr bool BEGUN_BY_MASKS = false;
+
   // The bytes of the stride at p that begin a letter of raw UTF-8.
   [[MOTS_SSSE3_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
     __m128i found[4];
