@@ -303,21 +303,17 @@ bool ends_the_letters(char b) {
   return b == '\0' || std::string(" \t\n\v\f\r").find(b) != std::string::npos;
 }
 
-// Which bytes are among the letters, for every byte value: the letters hold
-// the bytes of one high nibble, and the words of the list, one for each byte
-// that a word may hold, are found exactly when that byte (once folded) is
-// among them. A lookup that took a byte for another of its low nibble would
-// find or miss the wrong words.
-// A list in UTF-8 keeps its sequences as they stand: the search must find
-// each word as it decodes, and list it decoded and folded.
-struct Utf8SearchCase {
+// A list file, letters, and the listing that they make.
+struct FileListingCase {
   const char* why;
   std::string file;
   std::string letters;
   std::string listing;
 };
 
-const Utf8SearchCase UTF8_SEARCH_CASES[] = {
+// A list in UTF-8 keeps its sequences as they stand: the search must find
+// each word as it decodes, and list it decoded and folded.
+const FileListingCase UTF8_SEARCH_CASES[] = {
     {"accented letters by their base letters", "\xC3\xA9t\xC3\xA9\nt\xC3\xAAte\n", "eet", "ete\n"},
     {"a word of twice as many bytes as the letters", "\xC3\xA9\xC3\xA9\xC3\xA9\nab\n", "eee",
      "eee\n"},
@@ -366,7 +362,7 @@ const Utf8SearchCase UTF8_SEARCH_CASES[] = {
 };
 
 TEST_F(Search, FindsUtf8WordsAsTheyDecode) {
-  for (const Utf8SearchCase& c : UTF8_SEARCH_CASES) {
+  for (const FileListingCase& c : UTF8_SEARCH_CASES) {
     reset();
     ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
     EXPECT_EQ(search_listing(c.letters), c.listing) << c.why;
@@ -404,6 +400,11 @@ TEST_F(Search, ASecondSearchOfUtf8FindsTheSame) {
   }
 }
 
+// Which bytes are among the letters, for every byte value: the letters hold
+// the bytes of one high nibble, and the words of the list, one for each byte
+// that a word may hold, are found exactly when that byte (once folded) is
+// among them. A lookup that took a byte for another of its low nibble would
+// find or miss the wrong words.
 TEST_F(Search, EachByteIsAmongTheLettersOrNot) {
   const std::string file = one_word_a_byte();
   const std::vector<std::string> words = reference_load(file).words;
@@ -430,18 +431,11 @@ std::string every_printable_byte() {
   return letters;
 }
 
-struct DroppedLineCase {
-  const char* why;
-  std::string file;
-  std::string letters;
-  std::string listing;
-};
-
 // The lines that a rejecting byte drops stand in the text as they were
 // (elided forms, entries of two words, abbreviations): letters that hold
 // the rejecting bytes spell none of them, whatever the list's form, with
 // the counts packed or not.
-const DroppedLineCase DROPPED_LINE_CASES[] = {
+const FileListingCase DROPPED_LINE_CASES[] = {
     {"ISO 8859-1", "l'a\nla\nle a\nab.\nab\nl!a\n", "l'a.b!", "ab\nla\n"},
     {"ISO 8859-1, letters of every kind", "l'a\nla\nle a\nab.\nab\nl!a\n", every_printable_byte(),
      "ab\nla\n"},
@@ -455,7 +449,7 @@ const DroppedLineCase DROPPED_LINE_CASES[] = {
 };
 
 TEST_F(Search, NoLettersSpellADroppedLine) {
-  for (const DroppedLineCase& c : DROPPED_LINE_CASES) {
+  for (const FileListingCase& c : DROPPED_LINE_CASES) {
     reset();
     ASSERT_EQ(load_list(c.file), reference_load(c.file).count) << c.why;
     EXPECT_EQ(search_listing(c.letters), c.listing) << c.why;
