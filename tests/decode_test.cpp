@@ -622,7 +622,7 @@ TEST(LettersBegun, CountTheBytesThatBeginALetterAmongTheFirstSixteen) {
   }
 }
 
-// The bytes that begin a letter (each kernel's letter_beginnings) are never
+// The bytes that begin a letter (the AVX2 kernel's letter_beginnings) are never
 // more than the word reads as, whatever the mix of sequences, strays and
 // marks, which the search's bound on raw UTF-8 words relies on.
 TEST(LettersBegun, AreNoMoreThanTheLettersThatAWordReadsAs) {

@@ -105,9 +105,6 @@ const char* chars(const unsigned char* p) { return reinterpret_cast<const char*>
   }                                                                                             \
   TARGET static std::uint64_t special_bytes(const char* p) { return Kernel::special_bytes(p); } \
   TARGET static std::uint64_t continuations(const char* p) { return Kernel::continuations(p); } \
-  TARGET static std::uint64_t letter_beginnings(const char* p) {                                \
-    return Kernel::letter_beginnings(p);                                                        \
-  }                                                                                             \
   TARGET static std::uint64_t line_changers(const char* p) { return Kernel::line_changers(p); } \
   template <bool CR_LF, text::Watch WATCH>                                                      \
   TARGET static text::PairLineEnds scan_pair(const char* p) {                                   \
@@ -135,6 +132,9 @@ struct Ssse3 {
 
 struct Avx2 {
   KERNEL_CALLS(text::Avx2Kernel, [[MOTS_AVX2_TARGET]])
+  [[MOTS_AVX2_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
+    return Kernel::letter_beginnings(p);
+  }
   static constexpr const char* NAME = "avx2";
   static bool runs_here() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -286,7 +286,11 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
 
 // The search bounds a word of raw UTF-8 by the bytes that begin its letters.
 TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatBeginALetterOfRawTextByteByByte) {
-  this->expect_bits_by_definition(TypeParam::letter_beginnings, text::utf8::begins_a_letter);
+  if constexpr (TypeParam::Kernel::BEGUN_BY_MASKS) {
+    this->expect_bits_by_definition(TypeParam::letter_beginnings, text::utf8::begins_a_letter);
+  } else {
+    GTEST_SKIP() << "this kernel counts the letters begun with no mask";
+  }
 }
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatMayChangeALineOfRawTextByteByByte) {

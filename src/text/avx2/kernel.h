@@ -71,7 +71,7 @@ struct Avx2Kernel {
   }
 
   // The search counts the letters that a raw UTF-8 word begins with
-  // letter_beginnings and popcnt, which this kernel has.
+  // letter_beginnings and popcnt, which this kernel has (and only it).
   static constexpr bool BEGUN_BY_MASKS = true;
 
   // The bytes of the stride at p that begin a letter of raw UTF-8.

@@ -191,8 +191,8 @@ template <typename Kernel, bool BEGUN>
     const StrideEnds& stride = strides[i];
     std::uint64_t ends = stride.ends;
     constexpr bool BY_MASKS = Kernel::BEGUN_BY_MASKS;
-    const Beginnings beginnings =
-        BEGUN && BY_MASKS ? letter_beginnings<Kernel>(text, stride.at) : Beginnings{0, 0};
+    Beginnings beginnings{0, 0};
+    if constexpr (BEGUN && BY_MASKS) beginnings = letter_beginnings<Kernel>(text, stride.at);
     for (; ends != 0; ends &= ends - 1)
       count = take_end<BEGUN, BY_MASKS>(text, stride, ends, beginnings, bound, words, count);
     if (count > WORDS_PER_HANDOFF - STRIDE) {

@@ -52,16 +52,8 @@ struct PortableKernel {
 
   // With no popcount instruction to count on, the search counts the letters
   // that a raw UTF-8 word begins eight bytes at a time
-  // (utf8::letters_begun_in_16), which costs less than letter_beginnings.
+  // (utf8::letters_begun_in_16), which costs less than a mask a stride.
   static constexpr bool BEGUN_BY_MASKS = false;
-
-  static std::uint64_t letter_beginnings(const char* p) {
-    std::uint64_t found = 0;
-    for (std::size_t i = 0; i < STRIDE; i += 8) {
-      found |= swar::gather(swar::letter_beginnings(swar::load(p + i))) << i;
-    }
-    return found;
-  }
 
   // Runs `work` out of line.
   template <typename Work>

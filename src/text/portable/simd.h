@@ -36,12 +36,6 @@ inline std::uint64_t at_most(std::uint64_t word, unsigned char limit) {
 // clear.
 inline std::uint64_t continuations(std::uint64_t word) { return word & ~(word << 1) & HIGH; }
 
-// Each byte that begins a letter of raw UTF-8 (utf8::begins_a_letter): bit 7
-// clear, or bits 7 to 5 set to 110.
-inline std::uint64_t letter_beginnings(std::uint64_t word) {
-  return (~word | (word << 1 & ~(word << 2))) & HIGH;
-}
-
 // Each byte from E0 on: its three high bits set.
 inline std::uint64_t from_e0(std::uint64_t word) { return word & (word << 1) & (word << 2) & HIGH; }
 

@@ -87,17 +87,8 @@ struct Ssse3Kernel {
 
   // With no popcnt, the search counts the letters that a raw UTF-8 word
   // begins eight bytes at a time (utf8::letters_begun_in_16), which costs
-  // less than letter_beginnings and a popcount of its bits.
+  // less than a mask a stride and a popcount of its bits.
   static constexpr bool BEGUN_BY_MASKS = false;
-
-  // The bytes of the stride at p that begin a letter of raw UTF-8.
-  [[MOTS_SSSE3_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
-    __m128i found[4];
-    for (int group = 0; group < 4; ++group) {
-      found[group] = ssse3::letter_beginnings(ssse3::load(p + 16 * group));
-    }
-    return ssse3::mask(found);
-  }
 
   // Runs `work` out of line, compiled for SSSE3 as one with what it calls.
   template <typename Work>

@@ -49,14 +49,6 @@ namespace text::ssse3 {
   return _mm_cmplt_epi8(x, bytes(0xA0));
 }
 
-// The bytes of x that begin a letter of raw UTF-8 (utf8::begins_a_letter),
-// all ones: below 80 or from C0 to DF, which a flip of bit 6 makes the
-// bytes below A0.
-[[MOTS_SSSE3_TARGET]] inline __m128i letter_beginnings(__m128i x) {
-  const __m128i flipped = _mm_xor_si128(x, bytes(0x40));
-  return _mm_cmpeq_epi8(_mm_min_epu8(flipped, bytes(0x9F)), flipped);
-}
-
 // Of the raw text whose bytes are x, and behind each one those of `next`
 // (x loaded one byte further on), the bytes 80-9F and each byte from E0 on
 // that a byte 80-BF follows.
