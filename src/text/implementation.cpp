@@ -22,6 +22,12 @@
 #include "text/generic/utf16.h"
 #include "text/ssse3/kernel.h"
 #include "text/ssse3/utf16.h"
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define MOTS_LIBC_CPU_FEATURES 1
+#else
+#define MOTS_LIBC_CPU_FEATURES 0
+#endif
 #endif
 
 namespace text {
@@ -73,11 +79,23 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
   generic::find_candidates<Avx2Kernel>(text, size, letters, bound, take, context);
 }
 
+// The features as the C library found them when the program started, where
+// it tells them (glibc), else as the compiler's run time asks the processor
+// at start: a dozen cpuid instructions, which a virtual machine traps, at a
+// microsecond or more each, on every run.
+#if MOTS_LIBC_CPU_FEATURES
+bool has_avx2() {
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+         CPU_FEATURE_ACTIVE(POPCNT);
+}
+bool has_ssse3() { return CPU_FEATURE_ACTIVE(SSSE3); }
+#else
 bool has_avx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
+#endif
 #endif
 bool runs_anywhere() { return true; }
 
