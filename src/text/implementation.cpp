@@ -22,7 +22,9 @@
 #include "text/generic/utf16.h"
 #include "text/ssse3/kernel.h"
 #include "text/ssse3/utf16.h"
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header defines its functions with C's _Bool, which g++ takes in
+// C++ and clang++ does not.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define MOTS_LIBC_CPU_FEATURES 1
 #else
