@@ -25,15 +25,11 @@ struct LongerFirst {
     if (a.size() != b.size()) return a.size() > b.size();
     // As a < b would, inline, eight bytes at a time: the words that the set
     // compares, neighbours in a list in order, share their first bytes.
-    // The last eight overlap the ones before when the length is no multiple.
+    // The last eight overlap the ones before when the length is no multiple:
+    // where the first ones are equal, the first byte that differs is among
+    // the last ones, behind bytes that are equal too.
     const std::size_t size = a.size();
-    if (size < 8) {
-      for (std::size_t i = 0; i < size; ++i) {
-        if (a[i] != b[i])
-          return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-      }
-      return false;
-    }
+    if (size < 8) return short_key(a) < short_key(b);
     for (std::size_t i = 0;; i += 8) {
       if (i + 8 > size) i = size - 8;
       const std::uint64_t x = in_byte_order(a.data() + i);
@@ -50,6 +46,32 @@ struct LongerFirst {
     std::memcpy(&bytes, p, sizeof bytes);
     if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
     return bytes;
+  }
+  template <typename Half>
+  static std::uint64_t half_in_byte_order(const char* p) {
+    Half bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    std::uint64_t number = bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+      number = __builtin_bswap64(number) >> (64 - 8 * sizeof bytes);
+    }
+    return number;
+  }
+  // A word of under eight bytes as a number that orders as the words of its
+  // length do: its first and last four bytes (or two, or its one), which
+  // overlap as the blocks of eight do, with no loop, no branch on the bytes.
+  static std::uint64_t short_key(Word word) {
+    const char* p = word.data();
+    const std::size_t size = word.size();
+    if (size >= 4) {
+      return half_in_byte_order<std::uint32_t>(p) << 32 |
+             half_in_byte_order<std::uint32_t>(p + size - 4);
+    }
+    if (size >= 2) {
+      return half_in_byte_order<std::uint16_t>(p) << 16 |
+             half_in_byte_order<std::uint16_t>(p + size - 2);
+    }
+    return size != 0 ? static_cast<unsigned char>(p[0]) : 0;
   }
 };
 
