@@ -113,8 +113,8 @@ struct PackedPool {
   std::uint64_t full = 0;
   std::uint64_t guards = 0;
   std::array<std::uint64_t, 256> take{};  // what each byte of the text takes off
-  // For Windows-1252 text, the guard of one more field, empty, at the top:
-  // the bytes 80-9F take from it alone, as bytes that read otherwise.
+  // For text read byte by byte, the guard of one more field, empty, at the
+  // top: the bytes that read otherwise take from it alone.
   std::uint64_t reads_otherwise = 0;
 };
 
@@ -147,18 +147,65 @@ PackedPool pack(const LetterCounts& pool) {
   return packed;
 }
 
+// Gives `packed` the field of the bytes that read otherwise; returns what
+// such a byte takes, or leaves fits false when there is no room for it.
+std::uint64_t add_field_of_its_own(PackedPool& packed) {
+  const int at = 64 - std::countl_zero(packed.full);  // above the highest guard bit
+  if (!packed.fits || at + 2 > 64) {
+    packed = PackedPool{};
+    return 0;
+  }
+  packed.reads_otherwise = std::uint64_t{1} << (at + 1);
+  packed.full |= packed.reads_otherwise;
+  packed.guards |= packed.reads_otherwise;
+  return std::uint64_t{1} << at;
+}
+
 // As pack, with the field of the bytes that read otherwise in
 // Windows-1252 text; fits is false when it has no room.
 PackedPool pack_for_windows_1252(const LetterCounts& pool) {
   PackedPool packed = pack(pool);
-  const int at = 64 - std::countl_zero(packed.full);  // above the highest guard bit
-  if (!packed.fits || at + 2 > 64) return PackedPool{};
-  packed.reads_otherwise = std::uint64_t{1} << (at + 1);
-  packed.full |= packed.reads_otherwise;
-  packed.guards |= packed.reads_otherwise;
+  const std::uint64_t reads_otherwise = add_field_of_its_own(packed);
   for (int b = 0x80; b < text::utf8::STRAYS_READ_AS_THEMSELVES_FROM; ++b) {
-    packed.take[b] = std::uint64_t{1} << at;
+    packed.take[b] = reads_otherwise;
   }
+  return packed;
+}
+
+// Whether what `c` reads as is among the letters: each of its bytes,
+// folded, or none (the mark).
+bool reads_among(char32_t c, const LetterCounts& pool) {
+  char read[text::MOST_READ_PER_CHARACTER];
+  const std::size_t length = text::put_character(read, c);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (pool[byte_rules::FOLDED[static_cast<unsigned char>(read[i])]] == 0) return false;
+  }
+  return true;
+}
+
+// As pack, for raw UTF-8 text read as ASCII and the pairs of U+00C0 to
+// U+00FF: their lead takes nothing and their second byte what the ISO
+// 8859-1 byte it stands for takes. Every other lead, and each byte 80-BF
+// that, standing in no sequence, would read as letters among them (0x9C as
+// "oe"), take from the field of its own. A word stopped by another field
+// is then not formed, whatever its bytes: a byte 80-BF that follows no
+// lead, or a lone lead, reads as a letter not among them. fits is false
+// when the field has no room, or when a lone lead is among them.
+PackedPool pack_for_raw_utf8(const LetterCounts& pool) {
+  using text::utf8::LATIN1_PAIR_LEAD;
+  PackedPool packed = pack(pool);
+  const std::uint64_t reads_otherwise = add_field_of_its_own(packed);
+  if (!packed.fits || reads_among(text::character_of_byte(LATIN1_PAIR_LEAD), pool)) {
+    return PackedPool{};
+  }
+  for (int b = 0x80; b < 0xC0; ++b) {
+    const bool stray_among =
+        reads_among(text::character_of_byte(static_cast<unsigned char>(b)), pool);
+    packed.take[b] =
+        stray_among ? reads_otherwise : packed.take[b + text::utf8::LATIN1_PAIR_OFFSET];
+  }
+  for (int b = 0xC0; b < 0x100; ++b) packed.take[b] = reads_otherwise;
+  packed.take[LATIN1_PAIR_LEAD] = 0;
   return packed;
 }
 
@@ -255,7 +302,7 @@ struct FoundRun {
 struct Search {
   LetterCounts pool;
   PackedPool packed;
-  PackedPool packed_1252;  // pack_for_windows_1252's, in Windows-1252 text
+  PackedPool packed_raw;  // pack_for_windows_1252's or pack_for_raw_utf8's, by the form
   // For each length, the last word found of that length: the next one most
   // likely goes right behind it, since lists run in alphabetical order. A
   // word found again is then mostly met at the last, as a word that folds
@@ -379,19 +426,62 @@ void test_raw(Search& search, const text::WordSpan& raw) {
 // they were.
 [[gnu::noinline]] void test_words_1252(Search& search, const text::WordSpan* words,
                                        std::size_t count) {
-  if (!search.packed_1252.fits) {
+  if (!search.packed_raw.fits) {
     for (std::size_t i = 0; i < count; ++i) {
       test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
     }
     return;
   }
-  const PackedPool& packed = search.packed_1252;
+  const PackedPool& packed = search.packed_raw;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint64_t left = packed_left(packed, words[i].data, words[i].length);
     if ((left & packed.guards) == packed.guards) {
       add_folded_in_place(search, words[i]);
     } else if ((left & packed.reads_otherwise) == 0) {
       test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
+    }
+  }
+}
+
+// A word of raw UTF-8 that pack_for_raw_utf8's counts take whole: formed
+// when its bytes from 0x80 on are pairs led by C3, as those counts read
+// them; any other such byte stands in no sequence and reads as a letter
+// not among them. Folded in place when it holds no pair, kept decoded
+// otherwise.
+[[gnu::noinline]] void add_if_pairs_only(Search& search, const text::WordSpan& raw) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data);
+  bool holds_pairs = false;
+  for (std::size_t i = 0; i < raw.length; ++i) {
+    if (bytes[i] < 0x80) continue;
+    // The byte behind the last is its separator.
+    if (bytes[i] != text::utf8::LATIN1_PAIR_LEAD || (bytes[i + 1] & 0xC0) != 0x80) return;
+    holds_pairs = true;
+    ++i;
+  }
+  if (!holds_pairs) {
+    add_folded_in_place(search, raw);
+    return;
+  }
+  add_decoded(search, search.decoded.data(), decode_apart(search, raw).size());
+}
+
+// Words of raw UTF-8 text, as test_words takes them: tested by
+// pack_for_raw_utf8's counts as ISO 8859-1 words are, with no branch for a
+// pair; a word stopped by a byte that reads otherwise is tested as it
+// reads. Out of line, as test_words_1252.
+[[gnu::noinline]] void test_words_utf8(Search& search, const text::WordSpan* words,
+                                       std::size_t count) {
+  if (!search.packed_raw.fits) {
+    for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+    return;
+  }
+  const PackedPool& packed = search.packed_raw;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t left = packed_left(packed, words[i].data, words[i].length);
+    if ((left & packed.guards) == packed.guards) {
+      add_if_pairs_only(search, words[i]);
+    } else if ((left & packed.reads_otherwise) == 0) {
+      test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
     }
   }
 }
@@ -421,7 +511,7 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
       test_words_1252(search, words, count);
       break;
     case text::TextForm::RAW_UTF8:
-      for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+      test_words_utf8(search, words, count);
       break;
   }
 }
@@ -433,17 +523,6 @@ std::size_t fewest_of_a_kind(const LetterCounts& pool) {
     if (count != 0 && (fewest == 0 || count < fewest)) fewest = count;
   }
   return fewest;
-}
-
-// Whether what `c` reads as is among the letters: each of its bytes,
-// folded, or none (the mark).
-bool reads_among(char32_t c, const LetterCounts& pool) {
-  char read[text::MOST_READ_PER_CHARACTER];
-  const std::size_t length = text::put_character(read, c);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (pool[byte_rules::FOLDED[static_cast<unsigned char>(read[i])]] == 0) return false;
-  }
-  return true;
 }
 
 // The raw bytes of `c` in UTF-8 become among the letters.
@@ -490,7 +569,8 @@ void find_words(const char* letters) {
   search.run_of_length = std::make_unique<FoundRun[]>(letter_count + 1);
   for (std::size_t i = 0; i <= letter_count; ++i) search.run_of_length[i].last = found_words.end();
   search.packed = pack(search.pool);
-  if (form == text::TextForm::WINDOWS_1252) search.packed_1252 = pack_for_windows_1252(search.pool);
+  if (form == text::TextForm::WINDOWS_1252) search.packed_raw = pack_for_windows_1252(search.pool);
+  if (form == text::TextForm::RAW_UTF8) search.packed_raw = pack_for_raw_utf8(search.pool);
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);

@@ -223,6 +223,96 @@ TEST_F(SearchBounds, Utf8WordsAtTheBoundsOfThePackedTestAndOfTheLength) {
   }
 }
 
+// Raw UTF-8 words are tested as ISO 8859-1 words are, with the pairs led by
+// C3 read as the byte they stand for, and tested as they read when the
+// counts take them whole or a byte that reads otherwise stops them (every
+// other lead, and a byte 80-BF that on its own would read as letters among
+// them). A byte that stands in no sequence must read as itself (or as
+// Windows-1252's character), wherever it stands: a byte 80-BF that follows
+// no C3, a C3 followed by no byte 80-BF, at a word's start, end or within,
+// at an even or odd place (the counts take two bytes at a time). Each word,
+// behind "é" and behind "aé" (the other place), with each set of letters:
+// the straightforward search over what the reference loader reads is the
+// oracle.
+const struct {
+  const char* why;
+  std::string word;
+} RAW_UTF8_WORDS[] = {
+    {"ASCII only, folded in place", "Tan"},
+    {"pairs led by C3", "\xC3\xA9t\xC3\xA9"},
+    {"a pair at an odd place", "t\xC3\xA9"},
+    {"a capital pair, which does not fold to a base letter", "\xC3\x89t\xC3\x89"},
+    {"nine pairs, twice as many bytes as letters",
+     "\xC3\xA9\xC3\xA0\xC3\xAE\xC3\xA9\xC3\xA8"
+     "\xC3\xAA\xC3\xA9\xC3\xA2\xC3\xA9"},
+    {"a byte 80-BF at the start", "\xA9t"},
+    {"a byte 80-BF at the end", "t\xA9"},
+    {"a byte 80-BF behind a pair", "\xC3\xA9\xA9"},
+    {"a byte 80-BF alone", "\xA9"},
+    {"two bytes 80-BF", "\xA9\xA9"},
+    {"a pair and two bytes 80-BF behind it", "\xC3\xA9\xA9\xA9"},
+    {"0x9C alone reads as oe", "\x9C"},
+    {"0x9C within reads as oe", "r\x9Cil"},
+    {"0x8C reads as OE",
+     "\x8C"
+     "e"},
+    {"0x80 alone reads as the euro sign, '?'", "\x80t"},
+    {"C3 9C, a pair whose second byte alone reads as letters", "\xC3\x9Ct"},
+    {"C3 at the end", "t\xC3"},
+    {"C3 alone", "\xC3"},
+    {"C3 followed by ASCII", "\xC3t"},
+    {"C3 followed by C3 and a pair", "\xC3\xC3\xA9"},
+    {"C3 followed by a lead of another pair", "\xC3\xC5\x93"},
+    {"the pair of oe, led by C5", "\xC5\x93il"},
+    {"a pair led by C2",
+     "\xC2\xAB"
+     "e"},
+    {"C2 followed by ASCII", "\xC2t"},
+    {"C2 80, which reads as the byte 80", "\xC2\x80t"},
+    {"an ISO 8859-1 e acute alone, a lead of three bytes", "\xE9t\xE9"},
+    {"C0 80, no pair", "\xC0\x80"},
+    {"the euro sign, three bytes", "t\xE2\x82\xAC"},
+    {"the byte order mark, which reads as nothing", "\xEF\xBB\xBFtan"},
+    {"a surrogate, no sequence", "\xED\xA0\x80"},
+    {"an emoji, four bytes",
+     "\xF0\x9F\x98\x80"
+     "e"},
+    {"a sequence cut by the word's end", "e\xE2\x82"},
+};
+
+TEST_F(SearchBounds, RawUtf8WordsOfStrayBytesAndOtherSequencesFindWhatTheyReadAs) {
+  const std::string kinds = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const struct {
+    const char* why;
+    std::string letters;
+  } letter_sets[] = {
+      {"ASCII letters", "aeinrstlo"},
+      {"few letters", "aet"},
+      {"e many times", "aeeeet"},
+      {"with '?'", "aeinrstlo?"},
+      {"with bytes 80-BF, compared byte for byte", "aet\xA9\x80\x9C"},
+      {"with C3, which alone reads as a letter among them", "aet\xC3"},
+      {"with the bytes of e acute in UTF-8", "at\xC3\xA9"},
+      {"with the ISO 8859-1 byte of e acute", "at\xE9"},
+      {"no room for the field of the bytes that read otherwise", "0123abcdefghijklmnopqrstuvwxyzz"},
+      {"room for it at bits 62 and 63", "0123abcdefghijklmnopqrstuvwxyz"},
+      {"too many to pack", kinds + kinds + kinds},
+  };
+  for (const auto& letters : letter_sets) {
+    for (const auto& w : RAW_UTF8_WORDS) {
+      for (const std::string& word : {w.word, "a" + w.word}) {
+        const std::string file = "\xC3\xA9\n" + word + "\n";
+        reset();
+        const ReferenceList reference = reference_load(file);
+        ASSERT_EQ(load_list(file), reference.count) << w.why;
+        ASSERT_EQ(word_list.form(), text::TextForm::RAW_UTF8) << w.why;
+        EXPECT_EQ(found_for(letters.letters), reference_search(reference.words, letters.letters))
+            << w.why << ", " << letters.why << ", at " << word.size() - w.word.size();
+      }
+    }
+  }
+}
+
 // A word of raw UTF-8 as its letters may stand: each base letter as it is or
 // as one of the pairs that fold to it.
 std::string accented(const std::string& base, std::mt19937& random) {

@@ -89,6 +89,23 @@ constexpr Step step_at(const unsigned char* s, std::size_t available) {
   return {rule.length, c};
 }
 
+// The lead of the pairs of U+00C0 to U+00FF, which hold every accented
+// letter of French: the second byte, 80-BF, of such a pair stands for the
+// ISO 8859-1 byte LATIN1_PAIR_OFFSET above it.
+inline constexpr unsigned char LATIN1_PAIR_LEAD = 0xC3;
+inline constexpr unsigned char LATIN1_PAIR_OFFSET = 0x40;
+constexpr bool latin1_pairs_read_as_said() {
+  for (int b = 0x80; b < 0xC0; ++b) {
+    const unsigned char pair[] = {LATIN1_PAIR_LEAD, static_cast<unsigned char>(b)};
+    const Step step = step_at(pair, 2);
+    if (step.raw != 2 || step.character != static_cast<char32_t>(b + LATIN1_PAIR_OFFSET)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(latin1_pairs_read_as_said());
+
 // Writes at `out` (room for LETTERS_PER_RAW_BYTE * `length` bytes) what the
 // raw bytes [word, word + length) read as, character by character. Returns
 // how many bytes.
