@@ -465,7 +465,9 @@ void test_raw(Search& search, const text::WordSpan& raw) {
     add_folded_in_place(search, raw);
     return;
   }
-  add_decoded(search, search.decoded.data(), decode_apart(search, raw).size());
+  // Decoded first: decode_apart may move search.decoded's bytes.
+  const std::size_t length = decode_apart(search, raw).size();
+  add_decoded(search, search.decoded.data(), length);
 }
 
 // Words of raw UTF-8 text, as test_words takes them: tested by
