@@ -423,29 +423,6 @@ void test_raw(Search& search, const text::WordSpan& raw) {
   add_decoded(search, search.decoded.data(), length);
 }
 
-// Words of Windows-1252 text, as test_words takes them. A word formed
-// reads as it stands; one stopped by a byte that reads otherwise is tested
-// as it reads. Out of line, which leaves the loops of the other forms as
-// they were.
-[[gnu::noinline]] void test_words_1252(Search& search, const text::WordSpan* words,
-                                       std::size_t count) {
-  if (!search.packed_raw.fits) {
-    for (std::size_t i = 0; i < count; ++i) {
-      test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
-    }
-    return;
-  }
-  const PackedPool& packed = search.packed_raw;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t left = packed_left(packed, words[i].data, words[i].length);
-    if ((left & packed.guards) == packed.guards) {
-      add_folded_in_place(search, words[i]);
-    } else if ((left & packed.reads_otherwise) == 0) {
-      test_raw<text::TextForm::WINDOWS_1252>(search, words[i]);
-    }
-  }
-}
-
 // A word of raw UTF-8 that pack_for_raw_utf8's counts take whole: formed
 // when its bytes from 0x80 on are pairs led by C3, as those counts read
 // them; any other such byte stands in no sequence and reads as a letter
@@ -470,23 +447,25 @@ void test_raw(Search& search, const text::WordSpan& raw) {
   add_decoded(search, search.decoded.data(), length);
 }
 
-// Words of raw UTF-8 text, as test_words takes them: tested by
-// pack_for_raw_utf8's counts as ISO 8859-1 words are, with no branch for a
-// pair; a word stopped by a byte that reads otherwise is tested as it
-// reads. Out of line, as test_words_1252.
-[[gnu::noinline]] void test_words_utf8(Search& search, const text::WordSpan* words,
-                                       std::size_t count) {
+// Words of text of `FORM` read byte by byte, as test_words takes them:
+// tested by search.packed_raw's counts as ISO 8859-1 words are; a word
+// that they take whole goes to `add_formed`, and one stopped by a byte that
+// reads otherwise is tested as it reads. Out of line, which leaves the loops
+// of the other forms as they were.
+template <text::TextForm FORM, void (*add_formed)(Search&, const text::WordSpan&)>
+[[gnu::noinline]] void test_words_raw(Search& search, const text::WordSpan* words,
+                                      std::size_t count) {
   if (!search.packed_raw.fits) {
-    for (std::size_t i = 0; i < count; ++i) test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+    for (std::size_t i = 0; i < count; ++i) test_raw<FORM>(search, words[i]);
     return;
   }
   const PackedPool& packed = search.packed_raw;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint64_t left = packed_left(packed, words[i].data, words[i].length);
     if ((left & packed.guards) == packed.guards) {
-      add_if_pairs_only(search, words[i]);
+      add_formed(search, words[i]);
     } else if ((left & packed.reads_otherwise) == 0) {
-      test_raw<text::TextForm::RAW_UTF8>(search, words[i]);
+      test_raw<FORM>(search, words[i]);
     }
   }
 }
@@ -513,10 +492,11 @@ void test_words(const text::WordSpan* words, std::size_t count, void* context) {
       }
       break;
     case text::TextForm::WINDOWS_1252:
-      test_words_1252(search, words, count);
+      // A word formed reads as it stands.
+      test_words_raw<text::TextForm::WINDOWS_1252, add_folded_in_place>(search, words, count);
       break;
     case text::TextForm::RAW_UTF8:
-      test_words_utf8(search, words, count);
+      test_words_raw<text::TextForm::RAW_UTF8, add_if_pairs_only>(search, words, count);
       break;
   }
 }
