@@ -40,16 +40,11 @@ struct LongerFirst {
   }
 
  private:
-  // The eight bytes at `p` as a number that orders as they do.
+  // The sizeof(Bytes) bytes at `p` (eight, four or two) as a number that
+  // orders as they do.
+  template <typename Bytes = std::uint64_t>
   static std::uint64_t in_byte_order(const char* p) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
-    return bytes;
-  }
-  template <typename Half>
-  static std::uint64_t half_in_byte_order(const char* p) {
-    Half bytes;
+    Bytes bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     std::uint64_t number = bytes;
     if constexpr (std::endian::native == std::endian::little) {
@@ -64,12 +59,10 @@ struct LongerFirst {
     const char* p = word.data();
     const std::size_t size = word.size();
     if (size >= 4) {
-      return half_in_byte_order<std::uint32_t>(p) << 32 |
-             half_in_byte_order<std::uint32_t>(p + size - 4);
+      return in_byte_order<std::uint32_t>(p) << 32 | in_byte_order<std::uint32_t>(p + size - 4);
     }
     if (size >= 2) {
-      return half_in_byte_order<std::uint16_t>(p) << 16 |
-             half_in_byte_order<std::uint16_t>(p + size - 2);
+      return in_byte_order<std::uint16_t>(p) << 16 | in_byte_order<std::uint16_t>(p + size - 2);
     }
     return size != 0 ? static_cast<unsigned char>(p[0]) : 0;
   }
