@@ -15,6 +15,7 @@
 
 #include "reference_load.h"
 #include "samples.h"
+#include "text/encoding/utf8.h"
 #include "text/implementation.h"
 #include "word_list.h"
 
@@ -25,6 +26,7 @@ namespace {
 struct Loaded {
   long long count = 0;
   std::vector<std::string> words;  // folded
+  text::TextForm form = text::TextForm::ISO_8859_1;
 };
 
 bool holds_continuation(const char* from, const char* to) {
@@ -88,7 +90,7 @@ Loaded load_in_reads(const std::string& file, const std::vector<std::size_t>& cu
   EXPECT_TRUE(std::all_of(text + size, text + size + text::TEXT_SLACK, [](char b) {
     return b == '\n';
   })) << "the slack behind the text is not all LFs";
-  Loaded loaded{load.lines.count, {}};
+  Loaded loaded{load.lines.count, {}, load.form};
   // The words decoded, as word_list's walk gives them.
   const WordList::Iterator last(text + size, text + size, load.form);
   for (WordList::Iterator word(text, text + size, load.form); word != last; ++word) {
@@ -107,8 +109,9 @@ std::string cuts_text(const std::vector<std::size_t>& cuts) {
 }
 
 // Loads `file` in the reads that end at `cuts` on every implementation and
-// checks it against `expected`, its reference, behind `before` if given;
-// false at the first difference.
+// checks it against `expected`, its reference, behind `before` if given,
+// and its text's form against the one of the file in one read, which the
+// search reads its words by; false at the first difference.
 bool loads_as(const std::string& file, const ReferenceList& expected,
               const std::vector<std::size_t>& cuts, const std::string& what,
               const std::string& before = "") {
@@ -120,6 +123,10 @@ bool loads_as(const std::string& file, const ReferenceList& expected,
     const Loaded loaded = load_in_reads(file, cuts, *implementation, before);
     EXPECT_EQ(loaded.count, expected.count);
     EXPECT_EQ(loaded.words, words);
+    if (cuts.size() > 1) {
+      const Loaded whole = load_in_reads(file, {file.size()}, *implementation, before);
+      EXPECT_EQ(static_cast<int>(loaded.form), static_cast<int>(whole.form));
+    }
     if (testing::Test::HasFailure()) return false;
   }
   return true;
@@ -229,6 +236,19 @@ const SplitCase SHORT_CASES[] = {
      "c\n"},
     {"one lead", "\xC3"},
     {"one continuation", "\xA9"},
+    // Once a line has shown a character of Windows-1252, only a byte 80-BF
+    // behind a lead or one whose character changes its line goes the slow
+    // way.
+    {"after Windows-1252, its apostrophe rejects a line", "c\x9Cur\naujourd\x92hui\nfin\n"},
+    {"after Windows-1252, a sequence makes the list UTF-8", "c\x9Cur\nd\xC3\xA9j\xC3\xA0\n"},
+    {"after Windows-1252, a lead, then a continuation first on a line",
+     "c\x9Cur\nab\xC3\n\xA9\nz\n"},
+    {"after Windows-1252, a lead of three bytes and one continuation",
+     "c\x9Cur\n\xE9\xA9\nok\n"},
+    {"after Windows-1252, its letters, guillemets and accents stand as they are",
+     "\x8C\n\x8A\x9C\x9E\x9F\xE9\n\xAB"
+     "oui\xBB\n\x85\n"},
+    {"after Windows-1252, a CR LF and a lone CR", "\x9C\r\nab\x9C\rcd\r\nef\r\n"},
 };
 
 TEST(LoadRoutine, ShortInputsLoadAsTheReferenceInAnySplit) {
@@ -270,6 +290,12 @@ const SplitCase LONG_CASES[] = {
     {"a line of 5000 bytes that decodes to 4999", LINE_4999.substr(1) + "\xC3\xA9\xC3\xA9\n"},
     {"a line far longer than 4999 bytes with sequences in it",
      "ok\n" + LINE_4999 + "\xC3\xA9" + LINE_4999 + "\xE2\x80\x99" + LINE_4999 + "\nfin\n"},
+    {"a line of 2500 oe ligatures reads as 5000 bytes: counted, not stored",
+     "c\x9Cur\n" + std::string(2500, '\x9C') + "\nfin\n"},
+    {"a line of 2499 oe ligatures and a letter reads as 4999 bytes: stored",
+     "c\x9Cur\n" + std::string(2499, '\x9C') + "x\r\nfin\n"},
+    {"a last line of 2500 oe ligatures with no LF: counted, not stored",
+     "c\x9Cur\n" + std::string(2500, '\x9C')},
     {"a line of 4999 UTF-16 units", "\xFF\xFE" +
                                         [] {
                                           std::string units;
@@ -420,6 +446,45 @@ TEST(LoadRoutine, RandomListsInRandomReadsLoadAsTheReference) {
       }
       if (round % 12 == 5) units += 'z';  // an odd last byte
       file = units;
+    }
+    const ReferenceList expected = reference_load(file);
+    for (int kind = 0; kind < 3; ++kind) {
+      ASSERT_TRUE(loads_as(file, expected, random_cuts(random, file.size(), kind),
+                           "round " + std::to_string(round)));
+    }
+  }
+}
+
+// Random lists read byte by byte whose first line shows a character of
+// Windows-1252 (0x9C): its other bytes 80-9F, bytes from A0 on, CR LF, blanks
+// and apostrophes, and lines that read as about 5000 bytes, in random reads
+// on every implementation. In some rounds no byte leads a sequence, so the
+// whole list stays Windows-1252; in the others one may come anywhere.
+TEST(LoadRoutine, RandomWindows1252ListsInRandomReadsLoadAsTheReference) {
+  std::mt19937 random(1252);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> high(0x80, 0xFF);
+  for (int round = 0; round < 18; ++round) {
+    const bool leads = round % 3 != 0;
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 100000)(random);
+    std::string file = "c\x9Cur\n";
+    while (file.size() < size) {
+      const int kind = percent(random);
+      if (kind < 60) {
+        file += static_cast<char>('a' + percent(random) % 26);
+      } else if (kind < 85) {
+        int b = high(random);
+        while (!leads && text::utf8::LEAD_RULES[static_cast<unsigned char>(b)].length != 0) {
+          b = high(random);
+        }
+        file += static_cast<char>(b);
+      } else if (kind < 97) {
+        file += round % 2 == 0 ? "\n" : "\r\n";
+      } else if (kind < 99) {
+        file += percent(random) < 50 ? ' ' : '\'';
+      } else if (percent(random) < 10) {
+        file += std::string(static_cast<std::size_t>(2495 + percent(random) % 10), '\x9C') + "\n";
+      }
     }
     const ReferenceList expected = reference_load(file);
     for (int kind = 0; kind < 3; ++kind) {

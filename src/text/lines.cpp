@@ -11,7 +11,10 @@ namespace text {
 std::size_t end_last_line(char* text, std::size_t end, LineState& state, TextForm form) {
   if (state.line_start == end) return end;
   const bool decoded = form == TextForm::ISO_8859_1;
-  if (state.special || may_read_too_long(end - state.line_start)) {
+  // Once a line of Windows-1252 is seen, the watch passes bytes that read as
+  // two (0x9C).
+  const bool may_read_longer = form == TextForm::WINDOWS_1252 && state.windows_1252_seen;
+  if (state.special || may_read_too_long(end - state.line_start, may_read_longer)) {
     // Text read byte by byte reads alike as Windows-1252 and as raw UTF-8
     // where it holds no sequence.
     const Settled settled =

@@ -6,7 +6,10 @@
 // only a line that holds a byte that may read otherwise goes the slow way,
 // which applies the rules to what it reads as. While the list has shown no
 // UTF-8 sequence, that is any byte 80-BF (a character of Windows-1252, or a
-// sequence's second byte); from the first line that holds a sequence on,
+// sequence's second byte), and once it has shown a character of
+// Windows-1252, only such a byte behind a lead or one whose character may
+// change its line (0x92 ’ rejects it; 0x9C œ, two letters, does not); from
+// the first line that holds a sequence on,
 // the list is raw UTF-8, whose pairs never change a line: then only a byte
 // 80-9F (of Windows-1252, or of a sequence), or a lead of a longer sequence
 // (a typographic apostrophe, which rejects the line; a byte order mark,
@@ -28,7 +31,7 @@ Watch watch_of(const Load& load) {
     case TextForm::ISO_8859_1:
       return Watch::NOTHING;  // decoded as it comes
     case TextForm::WINDOWS_1252:
-      return Watch::CONTINUATIONS;
+      return load.lines.windows_1252_seen ? Watch::WINDOWS_1252_CHANGERS : Watch::CONTINUATIONS;
     case TextForm::RAW_UTF8:
       break;
   }

@@ -26,12 +26,34 @@ namespace text::generic {
 // What the text that each watch counts holds.
 template <Watch WATCH>
 inline constexpr TextForm FORM_WATCHED = WATCH == Watch::NOTHING         ? TextForm::ISO_8859_1
-                                         : WATCH == Watch::CONTINUATIONS ? TextForm::WINDOWS_1252
-                                                                         : TextForm::RAW_UTF8;
+                                         : WATCH == Watch::LINE_CHANGERS ? TextForm::RAW_UTF8
+                                                                         : TextForm::WINDOWS_1252;
+
+// Text read byte by byte that holds no sequence so far, watched for every
+// byte 80-BF or for those that change a line of Windows-1252: counting stops
+// past the first line that holds a sequence.
+template <Watch WATCH>
+inline constexpr bool STOPS_AT_A_SEQUENCE =
+    WATCH == Watch::CONTINUATIONS || WATCH == Watch::WINDOWS_1252_CHANGERS;
+
+// The watch of the kernels' scan, which shows the pairs that may hold a
+// byte watched for: the changers of Windows-1252 are among the bytes 80-BF,
+// and the exact look tells them.
+template <Watch WATCH>
+inline constexpr Watch SCANNED_FOR =
+    WATCH == Watch::WINDOWS_1252_CHANGERS ? Watch::CONTINUATIONS : WATCH;
+
+// Whether a line of `raw` bytes that the watch passes may read too long:
+// the watch of Windows-1252 passes bytes that read as two (0x9C).
+template <Watch WATCH>
+inline bool may_read_too_long_past(std::size_t raw) {
+  return may_read_too_long(raw, WATCH == Watch::WINDOWS_1252_CHANGERS);
+}
 
 // Whether the line that runs into the stride at `at` may end too long in it.
+template <Watch WATCH>
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return may_read_too_long(at + STRIDE - state.line_start);
+  return may_read_too_long_past<WATCH>(at + STRIDE - state.line_start);
 }
 
 // The kernels' watch over raw text: bytes 80-9F, and bytes from E0 on
@@ -54,11 +76,32 @@ template <typename Kernel>
          within;
 }
 
-// The bytes watched for in the stride at p, which reads one byte past it.
+// The bytes 80-BF of the stride at `at` that may change their line in text
+// of Windows-1252: one behind a byte that leads a sequence (the first byte
+// of the text has none before it), and one 80-9F whose
+// character changes its line. The scan's exact look and the slow way only,
+// which few strides take: each byte 80-BF is looked at on its own.
+template <typename Kernel>
+inline std::uint64_t changers_of_1252(const char* text, std::size_t at) {
+  std::uint64_t changers = 0;
+  for (std::uint64_t high = Kernel::continuations(text + at); high != 0; high &= high - 1) {
+    const std::size_t where = at + lowest_bit(high);
+    const bool behind_a_lead =
+        where != 0 && utf8::LEAD_RULES[static_cast<unsigned char>(text[where - 1])].length != 0;
+    if (behind_a_lead || CHANGES_ITS_LINE_IN_1252[static_cast<unsigned char>(text[where])]) {
+      changers |= high & -high;
+    }
+  }
+  return changers;
+}
+
+// The bytes watched for in the stride at `at`, reading one byte past it (and
+// one before it).
 template <typename Kernel, Watch WATCH>
-[[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* p) {
-  if constexpr (WATCH == Watch::CONTINUATIONS) return Kernel::continuations(p);
-  if constexpr (WATCH == Watch::LINE_CHANGERS) return Kernel::line_changers(p);
+[[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* text, std::size_t at) {
+  if constexpr (WATCH == Watch::CONTINUATIONS) return Kernel::continuations(text + at);
+  if constexpr (WATCH == Watch::WINDOWS_1252_CHANGERS) return changers_of_1252<Kernel>(text, at);
+  if constexpr (WATCH == Watch::LINE_CHANGERS) return Kernel::line_changers(text + at);
   return 0;
 }
 
@@ -70,7 +113,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
                                                            std::size_t to, std::uint64_t ends) {
   const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
                                       : Kernel::special_bytes(text + at);
-  return special | watched_bytes<Kernel, WATCH>(text + at);
+  return special | watched_bytes<Kernel, WATCH>(text, at);
 }
 
 // Whether the pair of strides at `at`, which the scan found not plain, holds
@@ -94,14 +137,14 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
-  if (state.special || may_end_too_long(at, state)) return at;
+  if (state.special || may_end_too_long<WATCH>(at, state)) return at;
   const std::size_t from = at;
   long long count = state.count;
   // A pair starts below this offset, which leaves more than the pair before
   // `to` (`at` is below `to`): one compare a turn.
   const std::size_t pairs_end = to > 2 * STRIDE ? to - 2 * STRIDE : 0;
   for (; at < pairs_end; at += 2 * STRIDE) {
-    const PairLineEnds pair = Kernel::template scan_pair<CR_LF, WATCH>(text + at);
+    const PairLineEnds pair = Kernel::template scan_pair<CR_LF, SCANNED_FOR<WATCH>>(text + at);
     if (!pair.plain &&
         pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends, pair.second_ends)) {
       break;
@@ -129,7 +172,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline std::uint64_t watched_before(const char* text, std::size_t at,
                                                            std::size_t to) {
-  std::uint64_t watched = watched_bytes<Kernel, WATCH>(text + at) & bits_within(to - at);
+  std::uint64_t watched = watched_bytes<Kernel, WATCH>(text, at) & bits_within(to - at);
   if constexpr (WATCH == Watch::LINE_CHANGERS) {
     if (to - at <= STRIDE && static_cast<unsigned char>(text[to - 1]) >= utf8::LONG_LEADS_FROM) {
       watched |= std::uint64_t{1} << (to - 1 - at);
@@ -155,7 +198,7 @@ template <typename Kernel, Watch WATCH>
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
       bool sequence = false;
-      if (state.special || may_read_too_long(where - state.line_start)) {
+      if (state.special || may_read_too_long_past<WATCH>(where - state.line_start)) {
         const Settled settled =
             settle_line<FORM_WATCHED<WATCH>>(text, state.line_start, where, true);
         state.utf8_excess = std::max(state.utf8_excess, settled.excess);
@@ -166,7 +209,7 @@ template <typename Kernel, Watch WATCH>
       state.cr_lf = where != state.line_start && text[where - 1] == '\r';
       state.line_start = where + 1;
       state.special = false;
-      if (WATCH == Watch::CONTINUATIONS && sequence) {
+      if (STOPS_AT_A_SEQUENCE<WATCH> && sequence) {
         state.sequence_seen = true;
         return {Stop::SEQUENCE, where + 1};
       }
@@ -200,6 +243,8 @@ template <typename Kernel>
   switch (watch) {
     case Watch::CONTINUATIONS:
       return count_lines<Kernel, Watch::CONTINUATIONS>(text, from, to, state);
+    case Watch::WINDOWS_1252_CHANGERS:
+      return count_lines<Kernel, Watch::WINDOWS_1252_CHANGERS>(text, from, to, state);
     case Watch::LINE_CHANGERS:
       return count_lines<Kernel, Watch::LINE_CHANGERS>(text, from, to, state);
     default:

@@ -3,6 +3,7 @@
 // the bound of a line. The loader's logic and normalize_entry both use it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "text/encoding/encoding.h"
@@ -29,8 +30,37 @@ constexpr bool reads_too_long(std::size_t length, bool cr_lf) {
 // Whether a line of `raw` bytes that the loader's watch passes, as it
 // stands, may read too long: only such a line needs to be read to tell. A
 // line that may read longer than it stands (0x9C) is watched for and read
-// whatever its length.
-constexpr bool may_read_too_long(std::size_t raw) { return raw > MAX_LINE_LENGTH; }
+// whatever its length, or, where its bytes may read as more than one
+// (`may_read_longer`), measured as if each read as the most that one does.
+// In text read byte by byte, only a byte 80-9F reads longer.
+constexpr bool may_read_too_long(std::size_t raw, bool may_read_longer = false) {
+  return (may_read_longer ? utf8::LETTERS_PER_RAW_BYTE * raw : raw) > MAX_LINE_LENGTH;
+}
+
+// Whether the character of Windows-1252 that a byte 80-9F stands for,
+// outside a UTF-8 sequence, makes its line other than it stands, but for its
+// length: it reads as nothing, or as a byte that rejects the line or ends
+// or separates a word (the typographic apostrophes), where the others read
+// as bytes that a word may hold.
+constexpr bool changes_its_line_in_1252(unsigned char b) {
+  char read[MOST_READ_PER_CHARACTER] = {};
+  const std::size_t length = put_character(read, character_of_byte(b));
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto r = static_cast<unsigned char>(read[i]);
+    if (byte_rules::is_rejecting(r) || byte_rules::is_special(r) ||
+        byte_rules::is_separator(r)) {
+      return true;
+    }
+  }
+  return length == 0;
+}
+inline constexpr std::array<bool, 256> CHANGES_ITS_LINE_IN_1252 = [] {
+  std::array<bool, 256> changes{};
+  for (int b = 0x80; b < utf8::STRAYS_READ_AS_THEMSELVES_FROM; ++b) {
+    changes[b] = changes_its_line_in_1252(static_cast<unsigned char>(b));
+  }
+  return changes;
+}();
 
 // What an entry makes, told in its own bytes as they stand.
 struct EntryReading {
