@@ -197,7 +197,7 @@ LoadedText list_text(const Arrival& arrival) {
 
 // Loads `list` with the load routine in one read, into a buffer with no
 // byte of room beyond what the routine asks for, and checks that it counts
-// `count` lines and keeps the words of `stored`.
+// `count` lines, keeps the words of `stored` and gives word_list's form.
 void expect_same_in_one_read(const std::string& list, long long count, const LoadedText& stored) {
   std::vector<char> text(list.size() + text::TEXT_SLACK + 1);
   std::copy(list.begin(), list.end(), text.begin());
@@ -207,6 +207,8 @@ void expect_same_in_one_read(const std::string& list, long long count, const Loa
   const std::size_t size = text::end_load(text.data(), load, implementation);
   check(size + text::TEXT_SLACK <= text.size(), "the text and its slack fit the room");
   check(load.lines.count == count, "one read counts as many lines");
+  // The form says how the search reads the words: Windows-1252 or UTF-8.
+  check(load.form == word_list.form(), "one read gives the text the same form");
   expect_same_words({text.data(), text.data() + size, reads_otherwise(load.form)}, stored);
 }
 
