@@ -74,17 +74,21 @@ std::uint64_t bits_at(const unsigned char* p, bool (*rule)(const unsigned char*,
 }
 
 // A pair is plain when none of its bytes is up to HIGHEST_SPECIAL but an LF,
-// or, in a CR LF list, a CR that an LF follows (p[128] for the pair's last
-// byte); and when none of them is watched for: 80-BF, or, in raw text, 80-9F
-// or from E0 on (the exact look then tells which of those change a line). Every
-// kernel tells exactly that, which is a little more than a pair without a
-// byte of the slow way: a tab or a hyphen, under the bound, makes it not
-// plain too, and only sends it to the exact look.
+// each byte that an LF follows (p[128] for the pair's last byte) seen, in a
+// CR LF list, with BEFORE_LF_FLIP flipped: that takes the CR over the bound,
+// a few bytes that are not special with it (0x0B, 0x0C, 0x0E, 0x0F), and
+// brings others under (0x1B to 0x1F); and when none of them is watched
+// for: 80-BF, or, in raw text, 80-9F or from E0 on (the exact look then
+// tells which of those change a line). Every kernel tells exactly that,
+// which is a little more than a pair without a byte of the slow way: a tab
+// or a hyphen, under the bound, makes it not plain too, and only sends it to
+// the exact look.
 bool plain_by_definition(const unsigned char* p, bool cr_lf, text::Watch watch) {
   for (std::size_t i = 0; i < PAIR; ++i) {
     const unsigned char b = p[i];
-    const bool passes = b == '\n' || (cr_lf && b == '\r' && p[i + 1] == '\n');
-    if (b <= byte_rules::HIGHEST_SPECIAL && !passes) return false;
+    const bool flipped = cr_lf && p[i + 1] == '\n';
+    const unsigned char seen = flipped ? b ^ byte_rules::BEFORE_LF_FLIP : b;
+    if (seen <= byte_rules::HIGHEST_SPECIAL && b != '\n') return false;
     if (watch == text::Watch::CONTINUATIONS && from_80_to_bf(b)) return false;
     if (watch == text::Watch::LINE_CHANGERS && (b >= 0xE0 || (b >= 0x80 && b <= 0x9F))) {
       return false;

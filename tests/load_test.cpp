@@ -243,8 +243,7 @@ const SplitCase SHORT_CASES[] = {
     {"after Windows-1252, a sequence makes the list UTF-8", "c\x9Cur\nd\xC3\xA9j\xC3\xA0\n"},
     {"after Windows-1252, a lead, then a continuation first on a line",
      "c\x9Cur\nab\xC3\n\xA9\nz\n"},
-    {"after Windows-1252, a lead of three bytes and one continuation",
-     "c\x9Cur\n\xE9\xA9\nok\n"},
+    {"after Windows-1252, a lead of three bytes and one continuation", "c\x9Cur\n\xE9\xA9\nok\n"},
     {"after Windows-1252, its letters, guillemets and accents stand as they are",
      "\x8C\n\x8A\x9C\x9E\x9F\xE9\n\xAB"
      "oui\xBB\n\x85\n"},

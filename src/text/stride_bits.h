@@ -40,8 +40,9 @@ struct PairLineEnds {
   std::uint64_t first_ends;   // the LFs of the first stride
   std::uint64_t second_ends;  // and of the second
   int line_ends;              // how many LFs the two hold
-  // No byte up to byte_rules::HIGHEST_SPECIAL but LFs: none of the slow way.
-  // When false, there may be some.
+  // No byte up to byte_rules::HIGHEST_SPECIAL but LFs (and, in a list whose
+  // lines end in CR LF, the bytes that byte_rules::BEFORE_LF_FLIP passes
+  // before an LF): none of the slow way. When false, there may be some.
   bool plain;
 };
 

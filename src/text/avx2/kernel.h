@@ -23,7 +23,8 @@ struct Avx2Kernel {
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // four loads shows a pair of strides that holds nothing else up to it. In
   // a list whose lines end in CR LF, the CR of each CR LF counts as an LF
-  // does there, told by the bytes one further on, so that a CR that no LF
+  // does there, taken over HIGHEST_SPECIAL by byte_rules::BEFORE_LF_FLIP
+  // (flipped in each byte that an LF follows), so that a CR that no LF
   // follows makes the pair not plain. A byte watched for makes the pair not
   // plain: bytes 80-BF are, as signed bytes, those below C0, and bytes 80-9F
   // those below A0, which one signed minimum shows; in raw text, any byte
@@ -38,14 +39,14 @@ struct Avx2Kernel {
     for (int i = 0; i < 4; ++i) {
       const __m256i x = avx2::load(p + 32 * i);
       ends[i] = _mm256_cmpeq_epi8(x, avx2::bytes('\n'));
-      __m256i passed = ends[i];
+      __m256i seen = x;
       if constexpr (CR_LF) {
         const __m256i before_lf = _mm256_cmpeq_epi8(avx2::load(p + 32 * i + 1), avx2::bytes('\n'));
-        passed = _mm256_or_si256(
-            passed, _mm256_and_si256(_mm256_cmpeq_epi8(x, avx2::bytes('\r')), before_lf));
+        seen = _mm256_xor_si256(
+            x, _mm256_and_si256(before_lf, avx2::bytes(byte_rules::BEFORE_LF_FLIP)));
       }
       // The first load starts each reduction: no constant to fold in.
-      const __m256i open = _mm256_or_si256(x, passed);
+      const __m256i open = _mm256_or_si256(seen, ends[i]);
       least = i == 0 ? open : _mm256_min_epu8(least, open);
       least_signed = i == 0 ? x : _mm256_min_epi8(least_signed, x);
       most = i == 0 ? x : _mm256_max_epu8(most, x);

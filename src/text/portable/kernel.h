@@ -27,9 +27,10 @@ struct PortableKernel {
     return swar::at_most(word, byte_rules::HIGHEST_SPECIAL) & ~swar::equal(word, '\n');
   }
 
-  // In a list whose lines end in CR LF, the CR of each CR LF passes, told by
-  // the bytes one further on, so that a CR that no LF follows makes the pair
-  // not plain. A byte watched for makes it not plain; in raw text, any byte
+  // In a list whose lines end in CR LF, the CR of each CR LF passes, taken
+  // over HIGHEST_SPECIAL by byte_rules::BEFORE_LF_FLIP (flipped in each byte
+  // that an LF follows), so that a CR that no LF follows makes the pair not
+  // plain. A byte watched for makes it not plain; in raw text, any byte
   // from E0 on too, and the exact look then tells those that a byte 80-BF
   // follows.
   template <bool CR_LF, Watch WATCH>
@@ -37,9 +38,11 @@ struct PortableKernel {
     std::uint64_t low = 0;
     for (std::size_t i = 0; i < 2 * STRIDE; i += 8) {
       const std::uint64_t word = swar::load(p + i);
-      const std::uint64_t cr_lf =
-          CR_LF ? swar::equal(word, '\r') & swar::equal(swar::load(p + i + 1), '\n') : 0;
-      low |= low_bytes(word) & ~cr_lf;
+      // Each byte that an LF follows flipped, as the vector kernels do it:
+      // the bit of each byte's equal() moved to BEFORE_LF_FLIP.
+      const std::uint64_t flip =
+          CR_LF ? (swar::equal(swar::load(p + i + 1), '\n') >> 7) * byte_rules::BEFORE_LF_FLIP : 0;
+      low |= swar::at_most(word ^ flip, byte_rules::HIGHEST_SPECIAL) & ~swar::equal(word, '\n');
       if constexpr (WATCH == Watch::CONTINUATIONS) low |= swar::continuations(word);
       if constexpr (WATCH == Watch::LINE_CHANGERS) {
         low |= swar::from_80_to_9f(word) | swar::from_e0(word);

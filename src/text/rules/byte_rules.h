@@ -91,6 +91,22 @@ inline constexpr unsigned char HIGHEST_SPECIAL = highest_special();
 // a byte from 0x80 on, which is right only while this holds.
 constexpr bool no_special_byte_from_0x80() { return HIGHEST_SPECIAL < 0x80; }
 
+// For vector code in a list whose lines end in CR LF: this bit flipped in
+// each byte that an LF follows takes the CR of a CR LF above
+// HIGHEST_SPECIAL and leaves every other special byte at or below it, so
+// that the one minimum lets each CR LF through and shows the rest.
+inline constexpr unsigned char BEFORE_LF_FLIP = 0x10;
+constexpr bool flip_before_lf_passes_only_cr_lf() {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const auto flipped = static_cast<unsigned char>(byte ^ BEFORE_LF_FLIP);
+    const bool passes = flipped > HIGHEST_SPECIAL;
+    if (byte == '\r' ? !passes : is_special(byte) && passes) return false;
+  }
+  return true;
+}
+static_assert(flip_before_lf_passes_only_cr_lf());
+
 // For vector code, the bytes of the slow way looked up by nibbles: entry
 // b & 15 of `low` and entry b >> 4 of `high` share a bit exactly when b is
 // special. Each high nibble that holds special bytes has a bit of its own,

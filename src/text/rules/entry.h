@@ -47,8 +47,7 @@ constexpr bool changes_its_line_in_1252(unsigned char b) {
   const std::size_t length = put_character(read, character_of_byte(b));
   for (std::size_t i = 0; i < length; ++i) {
     const auto r = static_cast<unsigned char>(read[i]);
-    if (byte_rules::is_rejecting(r) || byte_rules::is_special(r) ||
-        byte_rules::is_separator(r)) {
+    if (byte_rules::is_rejecting(r) || byte_rules::is_special(r) || byte_rules::is_separator(r)) {
       return true;
     }
   }

@@ -24,7 +24,8 @@ struct Ssse3Kernel {
   // LFs count as bytes over HIGHEST_SPECIAL, so that one minimum over the
   // eight loads shows a pair of strides that holds nothing else up to it.
   // In a list whose lines end in CR LF, the CR of each CR LF counts as an LF
-  // does there, told by the bytes one further on, so that a CR that no LF
+  // does there, taken over HIGHEST_SPECIAL by byte_rules::BEFORE_LF_FLIP
+  // (flipped in each byte that an LF follows), so that a CR that no LF
   // follows makes the pair not plain. A byte watched for makes the pair not
   // plain: bytes 80-BF are, plus 0x40, those from C0 on, which one unsigned
   // maximum shows (SSSE3 has no signed minimum of bytes); in raw text, a byte
@@ -44,14 +45,14 @@ struct Ssse3Kernel {
       for (int group = 0; group < 4; ++group) {
         const __m128i x = ssse3::load(p + 64 * stride + 16 * group);
         ends[stride][group] = _mm_cmpeq_epi8(x, ssse3::bytes('\n'));
-        __m128i passed = ends[stride][group];
+        __m128i seen = x;
         if constexpr (CR_LF) {
           const __m128i before_lf =
               _mm_cmpeq_epi8(ssse3::load(p + 64 * stride + 16 * group + 1), ssse3::bytes('\n'));
-          passed =
-              _mm_or_si128(passed, _mm_and_si128(_mm_cmpeq_epi8(x, ssse3::bytes('\r')), before_lf));
+          seen =
+              _mm_xor_si128(x, _mm_and_si128(before_lf, ssse3::bytes(byte_rules::BEFORE_LF_FLIP)));
         }
-        least = _mm_min_epu8(least, _mm_or_si128(x, passed));
+        least = _mm_min_epu8(least, _mm_or_si128(seen, ends[stride][group]));
         if constexpr (WATCH == Watch::CONTINUATIONS) {
           most_raised = ssse3::watch_continuations(most_raised, x);
         }
