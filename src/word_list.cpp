@@ -56,21 +56,27 @@ namespace {
 // (a third at one copy of the French list, whose last huge page is nearly
 // full). A last huge page less than half used would cost more memory than
 // its faults save time: that part stays in small pages.
-void* allocate_block(std::size_t size) {
+struct Block {
+  char* data;
+  // The bytes up to the end of its last page: past the size asked for, the
+  // rest of a last huge page, which the first write there brings in whole.
+  std::size_t spanned;
+};
+Block allocate_block(std::size_t size) {
 #ifdef MOTS_HUGE_PAGES
   constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
   if (size >= HUGE_PAGE / 4) {
     const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     auto* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE, rounded));
-    if (block == nullptr) return nullptr;
+    if (block == nullptr) return {nullptr, 0};
     const std::size_t tail = size % HUGE_PAGE;
     const std::size_t huge = tail != 0 && tail < HUGE_PAGE / 2 ? rounded - HUGE_PAGE : rounded;
     if (huge != 0) madvise(block, huge, MADV_HUGEPAGE);
     if (huge != rounded) madvise(block + huge, HUGE_PAGE, MADV_NOHUGEPAGE);
-    return block;
+    return {block, huge == rounded ? rounded : size};
   }
 #endif
-  return std::malloc(size);
+  return {static_cast<char*>(std::malloc(size)), size};
 }
 
 // Marks the bytes of the block at [from, to) as ones the program may read
@@ -119,22 +125,35 @@ std::string fold_word(Word word) {
   return folded;
 }
 
-WordList::~WordList() {
+WordList::~WordList() { release_block(); }
+
+void WordList::release_block() {
   poison(text_, 0, capacity_, true);
-  std::free(text_);
+  if (!lent_) std::free(text_);  // else what it lent lives on in it
 }
 
 void WordList::reserve(std::size_t bytes) {
   const std::size_t needed = bytes + SLACK;
   if (needed <= capacity_) return;
-  void* grown = allocate_block(needed);
-  if (grown == nullptr) throw std::bad_alloc();
-  if (size_ != 0) std::memcpy(grown, text_, size_);
-  poison(text_, 0, capacity_, true);
-  std::free(text_);
-  text_ = static_cast<char*>(grown);
+  const Block grown = allocate_block(needed);
+  if (grown.data == nullptr) throw std::bad_alloc();
+  if (size_ != 0) std::memcpy(grown.data, text_, size_);
+  release_block();
+  text_ = grown.data;
   capacity_ = needed;
+  spare_from_ = needed;
+  spare_end_ = grown.spanned;
+  lent_ = false;
   set_text_size(size_);
+}
+
+void* WordList::take_spare_room(std::size_t bytes) {
+  constexpr std::size_t ALIGNMENT = 64;
+  const std::size_t from = (spare_from_ + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+  if (text_ == nullptr || from > spare_end_ || spare_end_ - from < bytes) return nullptr;
+  spare_from_ = from + bytes;
+  lent_ = true;
+  return text_ + from;
 }
 
 char* WordList::room(std::size_t count) {

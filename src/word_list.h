@@ -122,12 +122,25 @@ class WordList {
   void set_text_size(std::size_t size);
   char* data() { return text_; }
 
+  // Room past the text's room that the text's block spans, the rest of its
+  // last huge page, which the text that fills that page has brought in: it
+  // costs no page fault. Hands out `bytes` of it, aligned to 64 bytes, or
+  // null when the block has not so many (in small pages it has none). A
+  // block that has handed out room is never freed, not even when the text
+  // moves to another: what it holds lives to the end of the process.
+  void* take_spare_room(std::size_t bytes);
+
   static constexpr std::size_t SLACK = text::TEXT_SLACK;
 
  private:
+  void release_block();
+
   char* text_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t spare_from_ = 0;  // the spare room, in the block
+  std::size_t spare_end_ = 0;
+  bool lent_ = false;  // some of it handed out
   text::TextForm form_ = text::TextForm::ISO_8859_1;
   std::size_t utf8_excess_ = 0;
 };

@@ -69,7 +69,10 @@ class KeptBytes {
   static constexpr std::size_t BLOCK_SIZE = 4000;  // with malloc's bytes, within a page
   void take_block(std::size_t at_least) {
     const std::size_t size = std::max(BLOCK_SIZE, at_least);
-    at_ = blocks_.emplace_back(new char[size]).get();  // untouched until kept in
+    // Where it can, from the room that word_list leaves in memory, as the
+    // found words' nodes do; else untouched until kept in.
+    at_ = static_cast<char*>(word_list.take_spare_room(size));
+    if (at_ == nullptr) at_ = blocks_.emplace_back(new char[size]).get();
     end_ = at_ + size;
   }
   std::vector<std::unique_ptr<char[]>> blocks_;

@@ -69,7 +69,8 @@ struct LongerFirst {
 };
 
 // Where found_words' nodes come from: blocks of nodes, kept to the end, and
-// the nodes freed, which the next ones take again. A node found costs no
+// the nodes freed, which the next ones take again; a block comes from
+// word_list's spare room while it has some. A node found costs no
 // call to malloc, nor one to free when the program ends, and no bytes of
 // malloc's beside it.
 template <std::size_t SIZE, std::size_t ALIGNMENT>
@@ -82,7 +83,12 @@ class NodePool {
       return slot;
     }
     if (unused_ == block_end_) {
-      auto* block = static_cast<Slot*>(::operator new(SLOTS_PER_BLOCK * sizeof(Slot)));
+      // Where it can, from the room that the list's text leaves in its last
+      // huge page, already in memory: each page of a new block costs a fault
+      // of some microseconds, as much as a hundred nodes' inserts.
+      void* room = word_list.take_spare_room(SLOTS_PER_BLOCK * sizeof(Slot));
+      if (room == nullptr) room = ::operator new(SLOTS_PER_BLOCK * sizeof(Slot));
+      auto* block = static_cast<Slot*>(room);
       block->next = last_block_;  // the first slot holds the chain of blocks
       last_block_ = block;
       unused_ = block + 1;

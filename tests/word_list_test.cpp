@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1000,6 +1001,60 @@ TEST(WordListStorage, TheTextKeepsItsLineFeedsBehindItAsItGrowsAndIsCleared) {
   EXPECT_EQ(list.text_size(), 0u);
   EXPECT_EQ(std::string(list.data(), WordList::SLACK), std::string(WordList::SLACK, '\n'));
   EXPECT_FALSE(list.begin() != list.end());
+}
+
+constexpr std::size_t SPARE_TEST_TEXT = std::size_t{3} << 20;  // 4 MiB of huge pages: 1 spare
+constexpr std::size_t SPARE_TEST_LENT = std::size_t{48} << 10;
+
+// The spare room lies past the whole room, in the block, each byte handed
+// out once, and a text that fills its room leaves it as it was. Blocks in
+// small pages (the sanitizers' builds, other systems) have none.
+TEST(WordListStorage, TheSpareRoomLiesPastTheRoom) {
+  static WordList list;  // its blocks outlive the test, as word_list's do
+  list.reserve(SPARE_TEST_TEXT);
+  auto* const lent = static_cast<char*>(list.take_spare_room(SPARE_TEST_LENT));
+  if (lent == nullptr) GTEST_SKIP() << "no spare room: blocks in small pages here";
+  const char* const text = list.data();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lent) % 64, 0u);
+  EXPECT_GE(lent, text + SPARE_TEST_TEXT + WordList::SLACK)
+      << "the spare room overlaps the text's room";
+  std::fill(lent, lent + SPARE_TEST_LENT, '\xAB');
+  std::fill(list.room(SPARE_TEST_TEXT), list.data() + SPARE_TEST_TEXT, 'x');
+  list.set_text_size(SPARE_TEST_TEXT);
+  EXPECT_EQ(std::count(lent, lent + SPARE_TEST_LENT, '\xAB'),
+            static_cast<std::ptrdiff_t>(SPARE_TEST_LENT));
+  EXPECT_EQ(list.take_spare_room(std::size_t{1} << 20), nullptr) << "more than the block spans";
+  auto* const second = static_cast<char*>(list.take_spare_room(4096));
+  ASSERT_NE(second, nullptr);
+  EXPECT_GE(second, lent + SPARE_TEST_LENT) << "spare room handed out twice";
+}
+
+// What the spare room holds lives on when the text moves to another block,
+// and when the list goes: the block that lent it is never freed. In a
+// process of its own, where malloc gives so large a block back to the
+// system at once, a read of a block freed would end it.
+TEST(WordListStorageDeathTest, TheSpareRoomOutlivesItsBlockAndItsList) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char* lent = nullptr;
+        {
+          WordList list;
+          list.reserve(SPARE_TEST_TEXT);
+          lent = static_cast<char*>(list.take_spare_room(SPARE_TEST_LENT));
+          if (lent == nullptr) std::exit(0);  // no spare room here
+          std::fill(lent, lent + SPARE_TEST_LENT, '\xAB');
+          list.reserve(SPARE_TEST_TEXT * 3);  // the text moves
+          if (std::count(lent, lent + SPARE_TEST_LENT, '\xAB') !=
+              static_cast<std::ptrdiff_t>(SPARE_TEST_LENT)) {
+            std::exit(1);
+          }
+        }
+        const bool kept = std::count(lent, lent + SPARE_TEST_LENT, '\xAB') ==
+                          static_cast<std::ptrdiff_t>(SPARE_TEST_LENT);
+        std::exit(kept ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(WordListStorageDeathTest, SettingASizePastTheRoomEndsTheProgram) {
