@@ -55,14 +55,16 @@ namespace {
 // fault per huge page instead of 512 saves a good part of a whole run's time
 // (a third at one copy of the French list, whose last huge page is nearly
 // full). A last huge page less than half used would cost more memory than
-// its faults save time: that part stays in small pages.
+// its faults save time: that part stays in small pages, brought in at once.
 struct Block {
   char* data;
   // The bytes up to the end of its last page: past the size asked for, the
   // rest of a last huge page, which the first write there brings in whole.
   std::size_t spanned;
 };
-Block allocate_block(std::size_t size) {
+// `filled`: the text is to fill the block, whose small pages are then
+// brought in at once.
+Block allocate_block(std::size_t size, bool filled) {
 #ifdef MOTS_HUGE_PAGES
   constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
   if (size >= HUGE_PAGE / 4) {
@@ -72,10 +74,18 @@ Block allocate_block(std::size_t size) {
     const std::size_t tail = size % HUGE_PAGE;
     const std::size_t huge = tail != 0 && tail < HUGE_PAGE / 2 ? rounded - HUGE_PAGE : rounded;
     if (huge != 0) madvise(block, huge, MADV_HUGEPAGE);
-    if (huge != rounded) madvise(block + huge, HUGE_PAGE, MADV_NOHUGEPAGE);
+    if (huge != rounded) {
+      madvise(block + huge, HUGE_PAGE, MADV_NOHUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+      // Brought in with one call, where each would fault on its first write
+      // (a system before Linux 5.14 says no, and they fault as before).
+      if (filled) madvise(block + huge, size - huge, MADV_POPULATE_WRITE);
+#endif
+    }
     return {block, huge == rounded ? rounded : size};
   }
 #endif
+  (void)filled;
   return {static_cast<char*>(std::malloc(size)), size};
 }
 
@@ -132,10 +142,12 @@ void WordList::release_block() {
   if (!lent_) std::free(text_);  // else what it lent lives on in it
 }
 
-void WordList::reserve(std::size_t bytes) {
+void WordList::reserve(std::size_t bytes) { reserve(bytes, true); }
+
+void WordList::reserve(std::size_t bytes, bool filled) {
   const std::size_t needed = bytes + SLACK;
   if (needed <= capacity_) return;
-  const Block grown = allocate_block(needed);
+  const Block grown = allocate_block(needed, filled);
   if (grown.data == nullptr) throw std::bad_alloc();
   if (size_ != 0) std::memcpy(grown.data, text_, size_);
   release_block();
@@ -157,7 +169,8 @@ void* WordList::take_spare_room(std::size_t bytes) {
 }
 
 char* WordList::room(std::size_t count) {
-  if (capacity_ < size_ + count + SLACK) reserve(std::max(size_ + count, capacity_ * 2));
+  // Grown for a list of unknown size, which may fill half of it.
+  if (capacity_ < size_ + count + SLACK) reserve(std::max(size_ + count, capacity_ * 2), false);
   poison(text_, size_, size_ + count + SLACK, true);
   return text_ + size_;
 }

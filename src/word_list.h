@@ -115,7 +115,8 @@ class WordList {
   std::size_t room_left() const {
     return capacity_ > size_ + SLACK ? capacity_ - size_ - SLACK : 0;
   }
-  // Makes room for a text of `bytes` bytes in all. Throws std::bad_alloc.
+  // Makes room for a text of `bytes` bytes in all, which it is to fill.
+  // Throws std::bad_alloc.
   void reserve(std::size_t bytes);
   // The text now ends `size` bytes in, with the LFs written behind; the room
   // must hold them (a caller that went past its room ends the program).
@@ -133,6 +134,7 @@ class WordList {
   static constexpr std::size_t SLACK = text::TEXT_SLACK;
 
  private:
+  void reserve(std::size_t bytes, bool filled);
   void release_block();
 
   char* text_ = nullptr;
