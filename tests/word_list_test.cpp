@@ -1,6 +1,7 @@
 #include "word_list.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -1031,12 +1032,12 @@ TEST(WordListStorage, TheSpareRoomLiesPastTheRoom) {
 
 // What the spare room holds lives on when the text moves to another block,
 // and when the list goes: the block that lent it is never freed. In a
-// process of its own, where malloc gives so large a block back to the
-// system at once, a read of a block freed would end it.
+// child process whose malloc gives every block of 128 KiB and more back to
+// the system as it is freed, a read of a block freed would end it.
 TEST(WordListStorageDeathTest, TheSpareRoomOutlivesItsBlockAndItsList) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);  // a fixed threshold, as at start
         char* lent = nullptr;
         {
           WordList list;
