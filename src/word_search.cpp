@@ -8,7 +8,8 @@
 // tested, so a search costs about the same whatever the number of letters.
 // found_words takes each word found with a hint, the last word found of its
 // length, unless it is met again at that word or behind it, and its nodes
-// from a NodePool.
+// from a NodePool, in the room that word_list's block leaves in memory past
+// the text where it has some.
 //
 // In raw UTF-8 text, a byte from 0x80 on may be part of a sequence, so it
 // counts as among the letters for the walk when a character that it may
