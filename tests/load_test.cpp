@@ -152,6 +152,9 @@ struct SplitCase {
 };
 
 const std::string LINE_4999(4999, 'x');
+// A line of Windows-1252, then more than a stride of ASCII lines: what
+// follows is counted once the text is known to hold Windows-1252.
+const std::string WINDOWS_1252_SEEN = "c\x9Cur\n" + std::string(70, 'a') + "\n";
 
 // Short inputs, cut by the reads in every way: each is loaded in one read,
 // in every split into two reads, and in every split into three, so that the
@@ -290,11 +293,11 @@ const SplitCase LONG_CASES[] = {
     {"a line far longer than 4999 bytes with sequences in it",
      "ok\n" + LINE_4999 + "\xC3\xA9" + LINE_4999 + "\xE2\x80\x99" + LINE_4999 + "\nfin\n"},
     {"a line of 2500 oe ligatures reads as 5000 bytes: counted, not stored",
-     "c\x9Cur\n" + std::string(2500, '\x9C') + "\nfin\n"},
+     WINDOWS_1252_SEEN + std::string(2500, '\x9C') + "\nfin\n"},
     {"a line of 2499 oe ligatures and a letter reads as 4999 bytes: stored",
-     "c\x9Cur\n" + std::string(2499, '\x9C') + "x\r\nfin\n"},
+     WINDOWS_1252_SEEN + std::string(2499, '\x9C') + "x\r\nfin\n"},
     {"a last line of 2500 oe ligatures with no LF: counted, not stored",
-     "c\x9Cur\n" + std::string(2500, '\x9C')},
+     WINDOWS_1252_SEEN + std::string(2500, '\x9C')},
     {"a line of 4999 UTF-16 units", "\xFF\xFE" +
                                         [] {
                                           std::string units;

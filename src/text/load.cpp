@@ -31,7 +31,7 @@ Watch watch_of(const Load& load) {
     case TextForm::ISO_8859_1:
       return Watch::NOTHING;  // decoded as it comes
     case TextForm::WINDOWS_1252:
-      return load.lines.windows_1252_seen ? Watch::WINDOWS_1252_CHANGERS : Watch::CONTINUATIONS;
+      return Watch::CONTINUATIONS;
     case TextForm::RAW_UTF8:
       break;
   }

@@ -21,13 +21,12 @@ enum class Watch : unsigned char {
   // that holds no UTF-8 sequence so far, where one of them may be a
   // character of Windows-1252 or begin to show that the text holds
   // sequences, and counting stops past the line that shows it.
+  // Once a line has shown a character of Windows-1252, the exact look takes
+  // only the bytes 80-BF that may change what their line makes: one behind
+  // a byte that leads a sequence, or one 80-9F that reads as a byte of the
+  // rules (rules/entry.h); the others read as bytes that a word may hold
+  // (0x9C as two letters), and their lines stand as they are.
   CONTINUATIONS,
-  // The same text once a line has shown a character of Windows-1252: only
-  // the bytes 80-BF that may change what their line makes, one behind a
-  // byte that leads a sequence or one 80-9F that reads as
-  // a byte of the rules (rules/entry.h); the others read as bytes that a
-  // word may hold (0x9C as two letters), and their lines stand as they are.
-  WINDOWS_1252_CHANGERS,
   // Bytes 80-9F, and bytes from E0 on followed by one 80-BF, which send their
   // line the slow way: raw UTF-8 text, where only a character of
   // Windows-1252 or a sequence of three bytes or four may change what a line

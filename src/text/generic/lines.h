@@ -26,34 +26,21 @@ namespace text::generic {
 // What the text that each watch counts holds.
 template <Watch WATCH>
 inline constexpr TextForm FORM_WATCHED = WATCH == Watch::NOTHING         ? TextForm::ISO_8859_1
-                                         : WATCH == Watch::LINE_CHANGERS ? TextForm::RAW_UTF8
-                                                                         : TextForm::WINDOWS_1252;
+                                         : WATCH == Watch::CONTINUATIONS ? TextForm::WINDOWS_1252
+                                                                         : TextForm::RAW_UTF8;
 
-// Text read byte by byte that holds no sequence so far, watched for every
-// byte 80-BF or for those that change a line of Windows-1252: counting stops
-// past the first line that holds a sequence.
+// Whether the watch looks only at the bytes 80-BF that may change a line of
+// Windows-1252: once the text, read byte by byte, has shown one of its
+// characters. It then passes bytes that read as two (0x9C).
 template <Watch WATCH>
-inline constexpr bool STOPS_AT_A_SEQUENCE =
-    WATCH == Watch::CONTINUATIONS || WATCH == Watch::WINDOWS_1252_CHANGERS;
-
-// The watch of the kernels' scan, which shows the pairs that may hold a
-// byte watched for: the changers of Windows-1252 are among the bytes 80-BF,
-// and the exact look tells them.
-template <Watch WATCH>
-inline constexpr Watch SCANNED_FOR =
-    WATCH == Watch::WINDOWS_1252_CHANGERS ? Watch::CONTINUATIONS : WATCH;
-
-// Whether a line of `raw` bytes that the watch passes may read too long:
-// the watch of Windows-1252 passes bytes that read as two (0x9C).
-template <Watch WATCH>
-inline bool may_read_too_long_past(std::size_t raw) {
-  return may_read_too_long(raw, WATCH == Watch::WINDOWS_1252_CHANGERS);
+inline bool watches_1252_changers(const LineState& state) {
+  return WATCH == Watch::CONTINUATIONS && state.windows_1252_seen;
 }
 
 // Whether the line that runs into the stride at `at` may end too long in it.
 template <Watch WATCH>
 inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return may_read_too_long_past<WATCH>(at + STRIDE - state.line_start);
+  return may_read_too_long(at + STRIDE - state.line_start, watches_1252_changers<WATCH>(state));
 }
 
 // The kernels' watch over raw text: bytes 80-9F, and bytes from E0 on
@@ -78,9 +65,9 @@ template <typename Kernel>
 
 // The bytes 80-BF of the stride at `at` that may change their line in text
 // of Windows-1252: one behind a byte that leads a sequence (the first byte
-// of the text has none before it), and one 80-9F whose
-// character changes its line. The scan's exact look and the slow way only,
-// which few strides take: each byte 80-BF is looked at on its own.
+// of the text has none before it), and one 80-9F whose character changes
+// its line. The scan's exact look and the slow way only, which few strides
+// take: each byte 80-BF is looked at on its own.
 template <typename Kernel>
 inline std::uint64_t changers_of_1252(const char* text, std::size_t at) {
   std::uint64_t changers = 0;
@@ -96,11 +83,14 @@ inline std::uint64_t changers_of_1252(const char* text, std::size_t at) {
 }
 
 // The bytes watched for in the stride at `at`, reading one byte past it (and
-// one before it).
+// one before it): watching for bytes 80-BF, only those that change a line
+// of Windows-1252 once `seen_1252`.
 template <typename Kernel, Watch WATCH>
-[[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* text, std::size_t at) {
-  if constexpr (WATCH == Watch::CONTINUATIONS) return Kernel::continuations(text + at);
-  if constexpr (WATCH == Watch::WINDOWS_1252_CHANGERS) return changers_of_1252<Kernel>(text, at);
+[[gnu::always_inline]] inline std::uint64_t watched_bytes(const char* text, std::size_t at,
+                                                          bool seen_1252) {
+  if constexpr (WATCH == Watch::CONTINUATIONS) {
+    return seen_1252 ? changers_of_1252<Kernel>(text, at) : Kernel::continuations(text + at);
+  }
   if constexpr (WATCH == Watch::LINE_CHANGERS) return Kernel::line_changers(text + at);
   return 0;
 }
@@ -110,10 +100,11 @@ template <typename Kernel, Watch WATCH>
 // whose lines end so) and those watched for.
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::uint64_t stopping_bytes(const char* text, std::size_t at,
-                                                           std::size_t to, std::uint64_t ends) {
+                                                           std::size_t to, std::uint64_t ends,
+                                                           bool seen_1252) {
   const std::uint64_t special = CR_LF ? special_bytes_but_cr_lf<Kernel>(text, at, to, ends)
                                       : Kernel::special_bytes(text + at);
-  return special | watched_bytes<Kernel, WATCH>(text, at);
+  return special | watched_bytes<Kernel, WATCH>(text, at, seen_1252);
 }
 
 // Whether the pair of strides at `at`, which the scan found not plain, holds
@@ -122,9 +113,10 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 // registers: a pair passed by reference would be stored at each scan.
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::noinline, gnu::cold]] bool pair_stops(const char* text, std::size_t at, std::size_t to,
-                                             std::uint64_t first_ends, std::uint64_t second_ends) {
-  return (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, first_ends) |
-          stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, second_ends)) != 0;
+                                             std::uint64_t first_ends, std::uint64_t second_ends,
+                                             bool seen_1252) {
+  return (stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, first_ends, seen_1252) |
+          stopping_bytes<Kernel, CR_LF, WATCH>(text, at + STRIDE, to, second_ends, seen_1252)) != 0;
 }
 
 // Counts the lines of whole strides from `at` on while each holds a line end
@@ -138,15 +130,16 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
   if (state.special || may_end_too_long<WATCH>(at, state)) return at;
+  const bool seen_1252 = watches_1252_changers<WATCH>(state);
   const std::size_t from = at;
   long long count = state.count;
   // A pair starts below this offset, which leaves more than the pair before
   // `to` (`at` is below `to`): one compare a turn.
   const std::size_t pairs_end = to > 2 * STRIDE ? to - 2 * STRIDE : 0;
   for (; at < pairs_end; at += 2 * STRIDE) {
-    const PairLineEnds pair = Kernel::template scan_pair<CR_LF, SCANNED_FOR<WATCH>>(text + at);
-    if (!pair.plain &&
-        pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends, pair.second_ends)) {
+    const PairLineEnds pair = Kernel::template scan_pair<CR_LF, WATCH>(text + at);
+    if (!pair.plain && pair_stops<Kernel, CR_LF, WATCH>(text, at, to, pair.first_ends,
+                                                        pair.second_ends, seen_1252)) {
       break;
     }
     if (pair.first_ends == 0 || pair.second_ends == 0) break;
@@ -154,7 +147,7 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
   }
   if (to - at > STRIDE) {
     const std::uint64_t ends = Kernel::line_ends(text + at);
-    if (ends != 0 && stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, ends) == 0) {
+    if (ends != 0 && stopping_bytes<Kernel, CR_LF, WATCH>(text, at, to, ends, seen_1252) == 0) {
       count += std::popcount(ends);
       at += STRIDE;
     }
@@ -171,8 +164,8 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 // there counts as followed by one 80-BF.
 template <typename Kernel, Watch WATCH>
 [[gnu::always_inline]] inline std::uint64_t watched_before(const char* text, std::size_t at,
-                                                           std::size_t to) {
-  std::uint64_t watched = watched_bytes<Kernel, WATCH>(text, at) & bits_within(to - at);
+                                                           std::size_t to, bool seen_1252) {
+  std::uint64_t watched = watched_bytes<Kernel, WATCH>(text, at, seen_1252) & bits_within(to - at);
   if constexpr (WATCH == Watch::LINE_CHANGERS) {
     if (to - at <= STRIDE && static_cast<unsigned char>(text[to - 1]) >= utf8::LONG_LEADS_FROM) {
       watched |= std::uint64_t{1} << (to - 1 - at);
@@ -191,14 +184,16 @@ template <typename Kernel, Watch WATCH>
                                                           std::size_t to, LineState& state) {
   const std::uint64_t within = bits_within(to - at);
   const std::uint64_t ends = Kernel::line_ends(text + at) & within;
-  const std::uint64_t watched = watched_before<Kernel, WATCH>(text, at, to);
+  const std::uint64_t watched =
+      watched_before<Kernel, WATCH>(text, at, to, watches_1252_changers<WATCH>(state));
   for (std::uint64_t events = ends | special_bytes_but_cr_lf<Kernel>(text, at, to, ends) | watched;
        events != 0; events &= events - 1) {
     const std::size_t where = at + lowest_bit(events);
     const auto byte = static_cast<unsigned char>(text[where]);
     if (byte == '\n') {
       bool sequence = false;
-      if (state.special || may_read_too_long_past<WATCH>(where - state.line_start)) {
+      if (state.special ||
+          may_read_too_long(where - state.line_start, watches_1252_changers<WATCH>(state))) {
         const Settled settled =
             settle_line<FORM_WATCHED<WATCH>>(text, state.line_start, where, true);
         state.utf8_excess = std::max(state.utf8_excess, settled.excess);
@@ -209,7 +204,7 @@ template <typename Kernel, Watch WATCH>
       state.cr_lf = where != state.line_start && text[where - 1] == '\r';
       state.line_start = where + 1;
       state.special = false;
-      if (STOPS_AT_A_SEQUENCE<WATCH> && sequence) {
+      if (WATCH == Watch::CONTINUATIONS && sequence) {
         state.sequence_seen = true;
         return {Stop::SEQUENCE, where + 1};
       }
@@ -243,8 +238,6 @@ template <typename Kernel>
   switch (watch) {
     case Watch::CONTINUATIONS:
       return count_lines<Kernel, Watch::CONTINUATIONS>(text, from, to, state);
-    case Watch::WINDOWS_1252_CHANGERS:
-      return count_lines<Kernel, Watch::WINDOWS_1252_CHANGERS>(text, from, to, state);
     case Watch::LINE_CHANGERS:
       return count_lines<Kernel, Watch::LINE_CHANGERS>(text, from, to, state);
     default:
