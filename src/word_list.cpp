@@ -46,7 +46,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-WordList word_list;
+// Built before, and so destroyed after, every other process-wide object of
+// the program: found_words' nodes may lie in its block (take_spare_room),
+// which its destruction frees.
+WordList word_list __attribute__((init_priority(101)));
 
 namespace {
 
@@ -135,7 +138,10 @@ std::string fold_word(Word word) {
   return folded;
 }
 
-WordList::~WordList() { release_block(); }
+WordList::~WordList() {
+  poison(text_, 0, capacity_, true);
+  std::free(text_);
+}
 
 void WordList::release_block() {
   poison(text_, 0, capacity_, true);

@@ -127,8 +127,8 @@ class WordList {
   // last huge page, which the text that fills that page has brought in: it
   // costs no page fault. Hands out `bytes` of it, aligned to 64 bytes, or
   // null when the block has not so many (in small pages it has none). A
-  // block that has handed out room is never freed, not even when the text
-  // moves to another: what it holds lives to the end of the process.
+  // block that has handed out room is kept when the text moves to another:
+  // what it holds lives as long as the list.
   void* take_spare_room(std::size_t bytes);
 
   static constexpr std::size_t SLACK = text::TEXT_SLACK;

@@ -1030,27 +1030,20 @@ TEST(WordListStorage, TheSpareRoomLiesPastTheRoom) {
   EXPECT_GE(second, lent + SPARE_TEST_LENT) << "spare room handed out twice";
 }
 
-// What the spare room holds lives on when the text moves to another block,
-// and when the list goes: the block that lent it is never freed. In a
-// child process whose malloc gives every block of 128 KiB and more back to
-// the system as it is freed, a read of a block freed would end it.
-TEST(WordListStorageDeathTest, TheSpareRoomOutlivesItsBlockAndItsList) {
+// What the spare room holds lives on when the text moves to another block:
+// the block that lent it is kept as long as the list. In a child process
+// whose malloc gives every block of 128 KiB and more back to the system as
+// it is freed, a read of a block freed would end it.
+TEST(WordListStorageDeathTest, TheSpareRoomOutlivesTheTextsMove) {
   EXPECT_EXIT(
       {
         mallopt(M_MMAP_THRESHOLD, 128 << 10);  // a fixed threshold, as at start
-        char* lent = nullptr;
-        {
-          WordList list;
-          list.reserve(SPARE_TEST_TEXT);
-          lent = static_cast<char*>(list.take_spare_room(SPARE_TEST_LENT));
-          if (lent == nullptr) std::exit(0);  // no spare room here
-          std::fill(lent, lent + SPARE_TEST_LENT, '\xAB');
-          list.reserve(SPARE_TEST_TEXT * 3);  // the text moves
-          if (std::count(lent, lent + SPARE_TEST_LENT, '\xAB') !=
-              static_cast<std::ptrdiff_t>(SPARE_TEST_LENT)) {
-            std::exit(1);
-          }
-        }
+        static WordList list;
+        list.reserve(SPARE_TEST_TEXT);
+        auto* const lent = static_cast<char*>(list.take_spare_room(SPARE_TEST_LENT));
+        if (lent == nullptr) std::exit(0);  // no spare room here
+        std::fill(lent, lent + SPARE_TEST_LENT, '\xAB');
+        list.reserve(SPARE_TEST_TEXT * 3);  // the text moves
         const bool kept = std::count(lent, lent + SPARE_TEST_LENT, '\xAB') ==
                           static_cast<std::ptrdiff_t>(SPARE_TEST_LENT);
         std::exit(kept ? 0 : 1);
