@@ -168,7 +168,7 @@ void WordList::reserve(std::size_t bytes, bool filled) {
 void* WordList::take_spare_room(std::size_t bytes) {
   constexpr std::size_t ALIGNMENT = 64;
   const std::size_t from = (spare_from_ + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
-  if (text_ == nullptr || from > spare_end_ || spare_end_ - from < bytes) return nullptr;
+  if (from > spare_end_ || spare_end_ - from < bytes) return nullptr;  // none before a block
   spare_from_ = from + bytes;
   lent_ = true;
   return text_ + from;
