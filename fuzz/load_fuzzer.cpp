@@ -197,7 +197,8 @@ LoadedText list_text(const Arrival& arrival) {
 
 // Loads `list` with the load routine in one read, into a buffer with no
 // byte of room beyond what the routine asks for, and checks that it counts
-// `count` lines, keeps the words of `stored` and gives word_list's form.
+// `count` lines, keeps the words of `stored` and gives word_list's form,
+// the reference's.
 void expect_same_in_one_read(const std::string& list, long long count, const LoadedText& stored) {
   std::vector<char> text(list.size() + text::TEXT_SLACK + 1);
   std::copy(list.begin(), list.end(), text.begin());
@@ -209,6 +210,7 @@ void expect_same_in_one_read(const std::string& list, long long count, const Loa
   check(load.lines.count == count, "one read counts as many lines");
   // The form says how the search reads the words: Windows-1252 or UTF-8.
   check(load.form == word_list.form(), "one read gives the text the same form");
+  check(load.form == reference_form(list), "the text takes the reference's form");
   expect_same_words({text.data(), text.data() + size, reads_otherwise(load.form)}, stored);
 }
 

@@ -110,8 +110,8 @@ std::string cuts_text(const std::vector<std::size_t>& cuts) {
 
 // Loads `file` in the reads that end at `cuts` on every implementation and
 // checks it against `expected`, its reference, behind `before` if given,
-// and its text's form against the one of the file in one read, which the
-// search reads its words by; false at the first difference.
+// and its text's form against the reference's; false at the first
+// difference.
 bool loads_as(const std::string& file, const ReferenceList& expected,
               const std::vector<std::size_t>& cuts, const std::string& what,
               const std::string& before = "") {
@@ -123,10 +123,7 @@ bool loads_as(const std::string& file, const ReferenceList& expected,
     const Loaded loaded = load_in_reads(file, cuts, *implementation, before);
     EXPECT_EQ(loaded.count, expected.count);
     EXPECT_EQ(loaded.words, words);
-    if (cuts.size() > 1) {
-      const Loaded whole = load_in_reads(file, {file.size()}, *implementation, before);
-      EXPECT_EQ(static_cast<int>(loaded.form), static_cast<int>(whole.form));
-    }
+    EXPECT_EQ(static_cast<int>(loaded.form), static_cast<int>(reference_form(file)));
     if (testing::Test::HasFailure()) return false;
   }
   return true;
@@ -461,7 +458,8 @@ TEST(LoadRoutine, RandomListsInRandomReadsLoadAsTheReference) {
 // Windows-1252 (0x9C): its other bytes 80-9F, bytes from A0 on, CR LF, blanks
 // and apostrophes, and lines that read as about 5000 bytes, in random reads
 // on every implementation. In some rounds no byte leads a sequence, so the
-// whole list stays Windows-1252; in the others one may come anywhere.
+// whole list stays Windows-1252; in the others a rare one may come
+// anywhere.
 TEST(LoadRoutine, RandomWindows1252ListsInRandomReadsLoadAsTheReference) {
   std::mt19937 random(1252);
   std::uniform_int_distribution<int> percent(0, 99);
@@ -475,8 +473,10 @@ TEST(LoadRoutine, RandomWindows1252ListsInRandomReadsLoadAsTheReference) {
       if (kind < 60) {
         file += static_cast<char>('a' + percent(random) % 26);
       } else if (kind < 85) {
+        // Leads rare, so that the first sequence comes after some reads.
         int b = high(random);
-        while (!leads && text::utf8::LEAD_RULES[static_cast<unsigned char>(b)].length != 0) {
+        while (text::utf8::LEAD_RULES[static_cast<unsigned char>(b)].length != 0 &&
+               (!leads || percent(random) >= 2)) {
           b = high(random);
         }
         file += static_cast<char>(b);

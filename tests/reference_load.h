@@ -67,3 +67,27 @@ inline ReferenceList reference_lines(const std::string& decoded) {
 inline ReferenceList reference_load(const std::string& file) {
   return reference_lines(reference_decode(file));
 }
+
+// The form that the loader's text of `file` takes, which the search reads
+// its words by: a list in UTF-16 is decoded; one read byte by byte is raw
+// UTF-8 when its text, up to a 0x1A, holds a well-formed sequence, else
+// Windows-1252 when it holds a byte of that code's own, 80-9F, else ISO
+// 8859-1. A last line of byte order marks alone, with no LF, is no line.
+inline text::TextForm reference_form(const std::string& file) {
+  if (reference_is_utf16(file)) return text::TextForm::ISO_8859_1;
+  std::string text = file.substr(0, file.find('\x1A'));
+  const std::size_t last_line = text.rfind('\n') + 1;  // 0 when there is no LF
+  bool marks_alone = last_line < text.size();
+  for (std::size_t at = last_line; at < text.size(); at += 3) {
+    marks_alone = marks_alone && text.compare(at, 3, "\xEF\xBB\xBF") == 0;
+  }
+  if (marks_alone) text.resize(last_line);
+  bool holds_1252 = false;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    if (reference_sequence(text, at, c) != 0) return text::TextForm::RAW_UTF8;
+    const auto b = static_cast<unsigned char>(text[at++]);
+    holds_1252 = holds_1252 || (b >= 0x80 && b <= 0x9F);
+  }
+  return holds_1252 ? text::TextForm::WINDOWS_1252 : text::TextForm::ISO_8859_1;
+}
