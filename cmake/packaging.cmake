@@ -104,6 +104,12 @@ endif()
           COMPONENT package EXCLUDE_FROM_ALL)
   install(FILES packaging/copyright ${package_files}/changelog.gz DESTINATION share/doc/mots
           COMPONENT package EXCLUDE_FROM_ALL)
+  # lintian takes a static PIE for a shared library that names none of
+  # those it needs: it needs none.
+  if(MOTS_STATIC_PIE)
+    install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME mots
+            COMPONENT package EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 include(CPack)
