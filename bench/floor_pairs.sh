@@ -17,6 +17,11 @@ forms=${FORMS:-"iso iso-crlf utf8 utf8-bom-crlf utf16le-crlf ansi elided-iso eli
 copies_list=${COPIES:-"1 16"}
 letters=$lists/letters
 printf 'aeinrstlo\n' >"$letters"
+# The two programs copied anew, as an install writes them: a file that the
+# linker wrote starts 2 to 3% slower from the page cache than its copy.
+programs=$(mktemp -d)
+trap 'rm -rf "$programs"' EXIT
+cp "$build/mots" "$build/bench/floor" "$programs/"
 
 echo "| list | copies | floor (ms) | tool (ms) | tool / floor | quartiles |"
 echo "|---|---:|---:|---:|---:|---|"
@@ -25,8 +30,8 @@ for form in $forms; do
     dir=$lists/$copies/$form
     cp "$dir/liste.txt" "$dir/liste.new" && mv "$dir/liste.new" "$dir/liste.txt"
     read -r floor tool ratio q1 q3 <<<"$(taskset -c "$core" "$build/bench/pairs" "$rounds" \
-      -- "$build/bench/launch" "$dir" "$letters" "$lists/out-floor" "$build/bench/floor" \
-      -- "$build/bench/launch" "$dir" "$letters" "$lists/out-tool" "$build/mots")"
+      -- "$build/bench/launch" "$dir" "$letters" "$lists/out-floor" "$programs/floor" \
+      -- "$build/bench/launch" "$dir" "$letters" "$lists/out-tool" "$programs/mots")"
     echo "| $form | $copies | $floor | $tool | $ratio | $q1 to $q3 |"
   done
 done
