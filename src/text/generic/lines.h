@@ -37,10 +37,10 @@ inline bool watches_1252_changers(const LineState& state) {
   return WATCH == Watch::CONTINUATIONS && state.windows_1252_seen;
 }
 
-// Whether the line that runs into the stride at `at` may end too long in it.
-template <Watch WATCH>
-inline bool may_end_too_long(std::size_t at, const LineState& state) {
-  return may_read_too_long(at + STRIDE - state.line_start, watches_1252_changers<WATCH>(state));
+// Whether the line that runs into the stride at `at` may end too long in it,
+// its bytes measured as if each read as two once `seen_1252`.
+inline bool may_end_too_long(std::size_t at, const LineState& state, bool seen_1252) {
+  return may_read_too_long(at + STRIDE - state.line_start, seen_1252);
 }
 
 // The kernels' watch over raw text: bytes 80-9F, and bytes from E0 on
@@ -129,8 +129,8 @@ template <typename Kernel, bool CR_LF, Watch WATCH>
 template <typename Kernel, bool CR_LF, Watch WATCH>
 [[gnu::always_inline]] inline std::size_t count_plain_strides(char* text, std::size_t at,
                                                               std::size_t to, LineState& state) {
-  if (state.special || may_end_too_long<WATCH>(at, state)) return at;
   const bool seen_1252 = watches_1252_changers<WATCH>(state);
+  if (state.special || may_end_too_long(at, state, seen_1252)) return at;
   const std::size_t from = at;
   long long count = state.count;
   // A pair starts below this offset, which leaves more than the pair before
