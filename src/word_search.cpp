@@ -15,9 +15,9 @@
 // counts as among the letters for the walk when a character that it may
 // stand in, or it alone, reads as letters among them (or as nothing), and a
 // word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
-// letters, and the text's excess, more: the walk hands on one longer than
-// the letters only when the bytes that begin its letters are no more. The packed counts take
-// such a word two bytes a step, as ISO 8859-1 text, each pair led by C3 as
+// letters, and the text's excess, more, which the walk hands on: the test
+// turns down what reads as more letters, most often within a few bytes.
+// The packed counts take such a word two bytes a step, as ISO 8859-1 text, each pair led by C3 as
 // the byte it stands for; a word stopped by another lead or by a byte that
 // would read otherwise is stepped over character by character
 // (utf8::step_at), each taken as the byte it reads as, and one that holds a
@@ -563,17 +563,14 @@ void find_words(const char* letters) {
   if (!search.packed.fits) search.plenty = fewest_of_a_kind(search.pool);
   const std::array<bool, 256> among = among_for_the_walk(form, search.pool);
   const text::LetterSet set = text::make_letter_set(among);
-  // Every byte of Windows-1252 reads as one letter at least. A word of raw
-  // UTF-8 longer than the letters in bytes comes only when the bytes that
-  // begin its letters are no more than the letters: most such words are
-  // plain ASCII.
-  const text::LengthBound bound =
+  // Every byte of Windows-1252 reads as one letter at least; a letter of
+  // raw UTF-8 takes two bytes at most, but for the text's excess. The test
+  // turns down what reads as more letters.
+  const std::size_t max_length =
       form == text::TextForm::RAW_UTF8
-          ? text::LengthBound{text::utf8::RAW_BYTES_PER_LETTER * letter_count +
-                                  word_list.utf8_excess(),
-                              letter_count}
-          : text::LengthBound{letter_count, letter_count};
-  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, bound,
+          ? text::utf8::RAW_BYTES_PER_LETTER * letter_count + word_list.utf8_excess()
+          : letter_count;
+  text::implementation().find_candidates(word_list.data(), word_list.text_size(), set, max_length,
                                          test_words, &search);
 }
 

@@ -599,54 +599,6 @@ TEST(DecodeText, TheRawPathDecodesSequencesAtEveryOffset) {
   }
 }
 
-// The letters that a word's raw bytes begin, counted eight bytes at a time:
-// each byte value at each of the 16 places and past them, amid bytes that
-// begin letters and amid bytes that don't, for every length, as counting
-// the bytes one by one makes them.
-TEST(LettersBegun, CountTheBytesThatBeginALetterAmongTheFirstSixteen) {
-  for (const char amid : {'a', '\xA9'}) {
-    for (int value = 0; value < 256; ++value) {
-      for (std::size_t at = 0; at < 18; ++at) {
-        std::string bytes(24, amid);
-        bytes[at] = static_cast<char>(value);
-        for (std::size_t length = 0; length <= 20; ++length) {
-          std::size_t expected = 0;
-          for (std::size_t i = 0; i < length && i < 16; ++i) {
-            expected += text::utf8::begins_a_letter(static_cast<unsigned char>(bytes[i]));
-          }
-          ASSERT_EQ(text::utf8::letters_begun_in_16(bytes.data(), length), expected)
-              << "byte " << value << " at " << at << ", " << length << " bytes";
-        }
-      }
-    }
-  }
-}
-
-// The bytes that begin a letter (the AVX2 kernel's letter_beginnings) are never
-// more than the word reads as, whatever the mix of sequences, strays and
-// marks, which the search's bound on raw UTF-8 words relies on.
-TEST(LettersBegun, AreNoMoreThanTheLettersThatAWordReadsAs) {
-  std::mt19937 random(1602);
-  static const char* const PIECES[] = {
-      "a",    "\xC3\xA9", "\xC5\x93",         "\xEF\xBB\xBF", "\xE2\x80\xA6",
-      "\xA9", "\xC3",     "\xF0\x9F\x98\x80", "\x9C"};
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(PIECES) - 1);
-  for (int round = 0; round < 2000; ++round) {
-    std::string word;
-    while (word.size() < 20) word += PIECES[piece(random)];
-    word += std::string(16, '\n');
-    for (std::size_t length = 0; length <= 20; ++length) {
-      std::size_t begun = 0;
-      for (std::size_t i = 0; i < length; ++i) {
-        begun += text::utf8::begins_a_letter(static_cast<unsigned char>(word[i]));
-      }
-      std::vector<char> out(text::utf8::LETTERS_PER_RAW_BYTE * length);
-      ASSERT_LE(begun, text::utf8::decode_word(word.data(), length, out.data()))
-          << round << ", " << length << " bytes";
-    }
-  }
-}
-
 // Regression test for a lead byte overwritten before it was read, when UTF-8
 // was decoded in place: a lead whose pair follows a run of pairs.
 TEST(DecodeText, ALeadLastInABlockOfPairsIsReadByTheNextBlock) {

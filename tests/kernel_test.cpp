@@ -136,9 +136,6 @@ struct Ssse3 {
 
 struct Avx2 {
   KERNEL_CALLS(text::Avx2Kernel, [[MOTS_AVX2_TARGET]])
-  [[MOTS_AVX2_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
-    return Kernel::letter_beginnings(p);
-  }
   static constexpr const char* NAME = "avx2";
   static bool runs_here() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -286,15 +283,6 @@ TYPED_TEST(KernelStride, EachKernelTellsTheBytesOfTheSlowWayOfAStrideByteByByte)
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytes80ToBFOfAStrideByteByByte) {
   this->expect_bits_by_definition(TypeParam::continuations, from_80_to_bf);
-}
-
-// The search bounds a word of raw UTF-8 by the bytes that begin its letters.
-TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatBeginALetterOfRawTextByteByByte) {
-  if constexpr (TypeParam::Kernel::BEGUN_BY_MASKS) {
-    this->expect_bits_by_definition(TypeParam::letter_beginnings, text::utf8::begins_a_letter);
-  } else {
-    GTEST_SKIP() << "this kernel counts the letters begun with no mask";
-  }
 }
 
 TYPED_TEST(KernelStride, EachKernelTellsTheBytesThatMayChangeALineOfRawTextByteByByte) {

@@ -35,22 +35,12 @@ struct WordSpan {
 // Receives candidate words, `count` at a time; `context` is the caller's.
 using TakeCandidates = void (*)(const WordSpan* words, std::size_t count, void* context);
 
-// How long a candidate may be: at most `bytes` bytes, and, when `letters`
-// is less, at most `letters` bytes that begin a letter of raw UTF-8
-// (utf8::begins_a_letter) among those in its last stride and the one
-// before, or, on a kernel without a popcount instruction, among its first
-// 16 (utf8::letters_begun_in_16).
-struct LengthBound {
-  std::size_t bytes;
-  std::size_t letters;
-};
-
 // Hands to take(words, count, context), some at a time and in text order,
-// every word of `text` (the loader's text, `size` bytes) within `bound`
-// whose bytes all fold to bytes among `letters`, as it stands in the text:
-// folded or not, and followed there by its separator. The words are the
-// text's own, for the taker to fold in place.
+// every word of `text` (the loader's text, `size` bytes) of at most
+// `max_length` bytes whose bytes all fold to bytes among `letters`, as it
+// stands in the text: folded or not, and followed there by its separator.
+// The words are the text's own, for the taker to fold in place.
 using FindCandidates = void (*)(char* text, std::size_t size, const LetterSet& letters,
-                                LengthBound bound, TakeCandidates take, void* context);
+                                std::size_t max_length, TakeCandidates take, void* context);
 
 }  // namespace text

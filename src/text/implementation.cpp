@@ -41,8 +41,8 @@ Counted count_lines_portable(char* text, std::size_t from, std::size_t to, LineS
   return generic::count_lines<PortableKernel>(text, from, to, state, watch);
 }
 void find_candidates_portable(char* text, std::size_t size, const LetterSet& letters,
-                              LengthBound bound, TakeCandidates take, void* context) {
-  generic::find_candidates<PortableKernel>(text, size, letters, bound, take, context);
+                              std::size_t max_length, TakeCandidates take, void* context) {
+  generic::find_candidates<PortableKernel>(text, size, letters, max_length, take, context);
 }
 
 #ifdef MOTS_X86_KERNELS
@@ -60,9 +60,9 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 }
 [[MOTS_SSSE3_TARGET, gnu::flatten]] void find_candidates_ssse3(char* text, std::size_t size,
                                                                const LetterSet& letters,
-                                                               LengthBound bound,
+                                                               std::size_t max_length,
                                                                TakeCandidates take, void* context) {
-  generic::find_candidates<Ssse3Kernel>(text, size, letters, bound, take, context);
+  generic::find_candidates<Ssse3Kernel>(text, size, letters, max_length, take, context);
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] std::size_t decode_utf16_avx2(char* text, std::size_t from,
                                                                  std::size_t to, bool at_end,
@@ -76,9 +76,9 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
                                                              const LetterSet& letters,
-                                                             LengthBound bound, TakeCandidates take,
+                                                             std::size_t max_length, TakeCandidates take,
                                                              void* context) {
-  generic::find_candidates<Avx2Kernel>(text, size, letters, bound, take, context);
+  generic::find_candidates<Avx2Kernel>(text, size, letters, max_length, take, context);
 }
 
 // The features as the C library found them when the program started, where

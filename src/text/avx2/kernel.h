@@ -71,16 +71,6 @@ struct Avx2Kernel {
     return avx2::mask(avx2::continuations(avx2::load(p)), avx2::continuations(avx2::load(p + 32)));
   }
 
-  // The search counts the letters that a raw UTF-8 word begins with
-  // letter_beginnings and popcnt, which this kernel has (and only it).
-  static constexpr bool BEGUN_BY_MASKS = true;
-
-  // The bytes of the stride at p that begin a letter of raw UTF-8.
-  [[MOTS_AVX2_TARGET]] static std::uint64_t letter_beginnings(const char* p) {
-    return avx2::mask(avx2::letter_beginnings(avx2::load(p)),
-                      avx2::letter_beginnings(avx2::load(p + 32)));
-  }
-
   // Runs `work` out of line, compiled for AVX2 as one with what it calls.
   template <typename Work>
   [[MOTS_AVX2_TARGET, gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {

@@ -54,14 +54,6 @@ namespace text::avx2 {
   return _mm256_cmpgt_epi8(bytes(0xA0), x);
 }
 
-// The bytes of x that begin a letter of raw UTF-8 (utf8::begins_a_letter),
-// all ones: below 80 or from C0 to DF, which a flip of bit 6 makes the
-// bytes below A0.
-[[MOTS_AVX2_TARGET]] inline __m256i letter_beginnings(__m256i x) {
-  const __m256i flipped = _mm256_xor_si256(x, bytes(0x40));
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(flipped, bytes(0x9F)), flipped);
-}
-
 // Of the raw text whose bytes are x, and behind each one those of `next`
 // (x loaded one byte further on), the bytes 80-9F and each byte from E0 on
 // that a byte 80-BF follows.

@@ -7,10 +7,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "text/encoding/reads_as.h"
 
@@ -132,56 +130,6 @@ inline constexpr unsigned char LONG_LEADS_FROM = 0xE0;
 // byte that it reads as; the loader keeps the most by which a word of any
 // other line exceeds it.
 inline constexpr std::size_t RAW_BYTES_PER_LETTER = 2;
-
-// A byte below 0x80 or from C0 to DF begins a character of its own, since
-// only bytes 80-BF go on with a sequence, and that character reads as a
-// letter at least: the search bounds what a word reads as by them.
-constexpr bool begins_a_letter(unsigned char b) { return b < 0x80 || (b >= 0xC0 && b < 0xE0); }
-
-constexpr bool bytes_that_begin_a_letter_do() {
-  for (const LeadRange& range : WELL_FORMED) {
-    for (int b = range.second_low; b <= range.second_high; ++b) {
-      if (begins_a_letter(static_cast<unsigned char>(b))) return false;
-    }
-  }
-  for (int b = 0; b < 0x100; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    if (begins_a_letter(byte) && read_length(character_of_byte(byte)) == 0) return false;
-  }
-  for (char32_t c = 0x80; c < 0x800; ++c) {  // the pairs'
-    if (read_length(c) == 0) return false;
-  }
-  return true;
-}
-static_assert(bytes_that_begin_a_letter_do());
-
-// The lowest `n` bytes of a 64-bit word, for n from 0 to 8.
-inline constexpr std::array<std::uint64_t, 9> LOWEST_BYTES = [] {
-  std::array<std::uint64_t, 9> masks{};
-  for (std::size_t n = 1; n < 8; ++n) masks[n] = (std::uint64_t{1} << 8 * n) - 1;
-  masks[8] = ~std::uint64_t{0};
-  return masks;
-}();
-
-// How many of the raw bytes [s, s + min(length, 16)) begin a letter: at
-// most as many letters as the word of `length` raw bytes at s reads as.
-// Reads 16 bytes from s, whatever `length`; eight at a time, with no
-// branch: the search's bound on a raw UTF-8 word for the kernels without
-// a popcount instruction, on which it costs less than the kernel's masks.
-inline std::size_t letters_begun_in_16(const char* s, std::size_t length) {
-  constexpr std::uint64_t TOP_BITS = 0x8080808080808080u;
-  const auto begins = [](const char* at) {  // top bit 0, or top bits 110
-    std::uint64_t x;
-    std::memcpy(&x, at, sizeof x);
-    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-    return ((~x | (x << 1 & ~(x << 2))) & TOP_BITS) >> 7;  // the first byte lowest
-  };
-  const std::size_t in_16 = length < 16 ? length : 16;
-  const std::size_t in_first_8 = in_16 < 8 ? in_16 : 8;
-  const std::uint64_t marks =
-      (begins(s) & LOWEST_BYTES[in_first_8]) + (begins(s + 8) & LOWEST_BYTES[in_16 - in_first_8]);
-  return static_cast<std::size_t>(marks * 0x0101010101010101u >> 56);  // each byte 0 to 2
-}
 
 // The raw bytes of `c` in UTF-8.
 constexpr std::size_t raw_length(char32_t c) {

@@ -53,11 +53,6 @@ struct PortableKernel {
     return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
-  // With no popcount instruction to count on, the search counts the letters
-  // that a raw UTF-8 word begins eight bytes at a time
-  // (utf8::letters_begun_in_16), which costs less than a mask a stride.
-  static constexpr bool BEGUN_BY_MASKS = false;
-
   // Runs `work` out of line.
   template <typename Work>
   [[gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {

@@ -86,11 +86,6 @@ struct Ssse3Kernel {
     return ssse3::mask(found);
   }
 
-  // With no popcnt, the search counts the letters that a raw UTF-8 word
-  // begins eight bytes at a time (utf8::letters_begun_in_16), which costs
-  // less than a mask a stride and a popcount of its bits.
-  static constexpr bool BEGUN_BY_MASKS = false;
-
   // Runs `work` out of line, compiled for SSSE3 as one with what it calls.
   template <typename Work>
   [[MOTS_SSSE3_TARGET, gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {
