@@ -18,8 +18,8 @@ namespace {
 
 #if defined(__x86_64__) && !defined(MOTS_TESTED_KERNEL)
 // What the processor says it has, asked with CPUID itself: the AVX2 kernel
-// needs AVX2 with the system's saving of its registers, BMI, BMI2 and
-// POPCNT; the SSSE3 kernel SSSE3 alone.
+// needs AVX2 with the system's saving of its registers, BMI, BMI2, LZCNT
+// and POPCNT; the SSSE3 kernel SSSE3 alone.
 bool ymm_registers_saved() {
   unsigned low, high;
   __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
@@ -38,7 +38,10 @@ const char* best_kernel_by_cpuid() {
   const bool avx2 = (leaf7_ebx >> 5 & 1) != 0;
   const bool bmi = (leaf7_ebx >> 3 & 1) != 0;
   const bool bmi2 = (leaf7_ebx >> 8 & 1) != 0;
-  if (avx2 && ymm_saved && bmi && bmi2 && popcnt) return "avx2";
+  unsigned extended_ecx = 0;
+  if (__get_cpuid(0x80000001, &eax, &ebx, &extended_ecx, &edx) == 0) extended_ecx = 0;
+  const bool lzcnt = (extended_ecx >> 5 & 1) != 0;
+  if (avx2 && ymm_saved && bmi && bmi2 && lzcnt && popcnt) return "avx2";
   return ssse3 ? "ssse3" : "portable";
 }
 #endif

@@ -139,7 +139,8 @@ struct Avx2 {
   static constexpr const char* NAME = "avx2";
   static bool runs_here() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
+           __builtin_cpu_supports("popcnt");
   }
   static constexpr bool EXACT_PAST_SEVEN_CLASSES = false;
 };

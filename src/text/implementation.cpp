@@ -88,13 +88,14 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 #if MOTS_LIBC_CPU_FEATURES
 bool has_avx2() {
   return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
-         CPU_FEATURE_ACTIVE(POPCNT);
+         CPU_FEATURE_ACTIVE(LZCNT) && CPU_FEATURE_ACTIVE(POPCNT);
 }
 bool has_ssse3() { return CPU_FEATURE_ACTIVE(SSSE3); }
 #else
 bool has_avx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
+         __builtin_cpu_supports("popcnt");
 }
 bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
 #endif

@@ -1,14 +1,14 @@
 // The AVX2 primitives: 32 bytes a register, a stride of 64 bytes in two
 // halves. Shared by the AVX2 kernel and decoder; compiled for AVX2 (with
-// BMI, BMI2 and POPCNT, which the kernel's bit work takes) whatever the
-// build's own target.
+// BMI, BMI2, LZCNT and POPCNT, which the kernel's bit work takes) whatever
+// the build's own target.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstdint>
 
-#define MOTS_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+#define MOTS_AVX2_TARGET gnu::target("avx2,bmi,bmi2,lzcnt,popcnt")
 
 namespace text::avx2 {
 
