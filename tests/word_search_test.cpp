@@ -223,6 +223,29 @@ TEST_F(Search, FindsWordsOfMoreThanTwoStridesWhereverTheirStridesFall) {
   }
 }
 
+// The walk takes the text a batch of strides at a time: a word whose LF is
+// the first byte of a batch, or near it, ends there as anywhere else. Lines
+// of z's (not among the letters) bring the LF of "ab" to each place around
+// the first and the second batch's start.
+TEST_F(Search, FindsAWordThatEndsWhereABatchOfStridesStarts) {
+  constexpr std::size_t BATCH_BYTES = 64 * 64;
+  for (const std::size_t batch_start : {BATCH_BYTES, 2 * BATCH_BYTES}) {
+    for (std::size_t lf_at = batch_start - 2; lf_at <= batch_start + 2; ++lf_at) {
+      std::vector<std::string> words;
+      std::size_t filled = 0;  // the bytes before "ab", LFs included
+      while (filled < lf_at - 2) {
+        // Lines of 2 to 64 bytes: no empty one.
+        const std::size_t rest = lf_at - 2 - filled;
+        const std::size_t line = rest <= 64 ? rest : rest - 64 >= 2 ? 64 : 32;
+        words.emplace_back(line - 1, 'z');
+        filled += line;
+      }
+      words.emplace_back("ab");
+      EXPECT_EQ(listing(words, "ab"), "ab\n") << "the LF of ab at " << lf_at;
+    }
+  }
+}
+
 TEST_F(Search, ListsNoMoreThanAsked) {
   const std::vector<std::string> words = {"abc", "ab", "a"};
   EXPECT_EQ(listing(words, "abc", 2), "abc\nab\n");

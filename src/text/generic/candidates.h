@@ -51,6 +51,7 @@ struct Batch {
   StrideEnds records[STRIDES_PER_BATCH + 1];
   unsigned char with_ends[STRIDES_PER_BATCH];
 };
+static_assert(STRIDES_PER_BATCH <= 256, "a stride's number in its batch fits in with_ends");
 
 // Asks for the bytes FETCH_AHEAD past `p` to be fetched, with no read: they
 // may lie past the text's end.
