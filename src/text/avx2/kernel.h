@@ -71,6 +71,9 @@ struct Avx2Kernel {
     return avx2::mask(avx2::continuations(avx2::load(p)), avx2::continuations(avx2::load(p + 32)));
   }
 
+  // The search's bit work counts leading zeros with LZCNT.
+  static constexpr bool COUNTS_LEADING_ZEROS = true;
+
   // Runs `work` out of line, compiled for AVX2 as one with what it calls.
   template <typename Work>
   [[MOTS_AVX2_TARGET, gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {

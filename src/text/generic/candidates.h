@@ -26,10 +26,12 @@ struct WordScan {
   std::uint64_t previous_separators = std::uint64_t{1} << (STRIDE - 1);
 };
 
-// What the walk writes down of a stride.
+// A stride that ends words made only of bytes among the letters.
 struct StrideEnds {
+  std::size_t at;
+  std::uint64_t ends;
   std::uint64_t separators;
-  std::uint64_t ends;  // of words made only of bytes among the letters
+  std::uint64_t previous_separators;  // of the stride before it, for a word that runs in
 };
 // Strides walked a batch. The batch's records and a handoff's words live on
 // the stack, whose pages a run faults in one by one, at some microseconds
@@ -39,19 +41,6 @@ inline constexpr std::size_t STRIDES_PER_BATCH = 64;
 // one comes in while the words of this one are taken and tested, which the
 // processor's own fetching ahead, which follows the walk's reads, stops for.
 inline constexpr std::size_t FETCH_AHEAD = STRIDES_PER_BATCH * STRIDE;
-
-// The strides of a batch, from `at`: stride k's record is records[k + 1],
-// and records[0] holds the separators of the stride before the first. The
-// first `gathered` of with_ends are the strides that end some words. Every
-// stride is written down in its place, and its number among with_ends,
-// kept only when it ends some: no branch, and no more stores than that.
-struct Batch {
-  std::size_t at;
-  std::size_t gathered;
-  StrideEnds records[STRIDES_PER_BATCH + 1];
-  unsigned char with_ends[STRIDES_PER_BATCH];
-};
-static_assert(STRIDES_PER_BATCH <= 256, "a stride's number in its batch fits in with_ends");
 
 // Asks for the bytes FETCH_AHEAD past `p` to be fetched, with no read: they
 // may lie past the text's end.
@@ -67,19 +56,15 @@ inline void fetch_ahead(const char* p) {
 // exactly the words to pass over, with no work per word. The carry out of a
 // stride goes into the next, for a word that runs across, as one more byte
 // outside at its first bit: there it carries alike, through the rest of the
-// word or into the separator that stands there.
+// word or into the separator that stands there. Each stride's ends are
+// written down and kept only when there are some, with no branch.
 template <typename Kernel, typename Tables>
-[[gnu::always_inline]] inline void gather_ends(const char* text, std::size_t size,
-                                               const Tables& tables, WordScan& scan,
-                                               Batch& batch) {
+[[gnu::always_inline]] inline std::size_t gather_ends(const char* text, std::size_t size,
+                                                      const Tables& tables, WordScan& scan,
+                                                      StrideEnds* out) {
   std::size_t at = scan.at;
   bool carry = scan.carry;
-  // 1 when the byte before the stride, the last of the one before, is a word's.
-  std::uint64_t in_word = ~scan.previous_separators >> (STRIDE - 1);
-  batch.at = at;
-  batch.records[0].separators = scan.previous_separators;
-  StrideEnds* const records = batch.records + 1;
-  std::size_t walked = 0;
+  std::uint64_t previous_separators = scan.previous_separators;
   std::size_t gathered = 0;
   const std::size_t stop =
       size - at > STRIDES_PER_BATCH * STRIDE ? at + STRIDES_PER_BATCH * STRIDE : size;
@@ -89,12 +74,12 @@ template <typename Kernel, typename Tables>
     const std::uint64_t runs = ~bits.separators;
     std::uint64_t sum;
     carry = __builtin_add_overflow(runs, bits.outside | std::uint64_t{carry}, &sum);
+    // 1 when the byte before the stride, the last of the one before, is a word's.
+    const std::uint64_t in_word = ~previous_separators >> (STRIDE - 1);
     const std::uint64_t ends = bits.separators & ((runs << 1) | in_word) & ~sum;
-    records[walked] = {bits.separators, ends};
-    batch.with_ends[gathered] = static_cast<unsigned char>(walked);
+    out[gathered] = {at, ends, bits.separators, previous_separators};
     gathered += ends != 0;
-    in_word = runs >> (STRIDE - 1);
-    ++walked;
+    previous_separators = bits.separators;
   };
   for (; at + STRIDE < stop; at += 2 * STRIDE) {  // two strides a turn
     stride(at);
@@ -104,8 +89,8 @@ template <typename Kernel, typename Tables>
     stride(at);
     at += STRIDE;
   }
-  batch.gathered = gathered;
-  scan = {at, carry, batch.records[walked].separators};
+  scan = {at, carry, previous_separators};
+  return gathered;
 }
 
 // Where a word that ends at `end` starts when no separator stands before it
@@ -131,49 +116,54 @@ inline std::size_t start_far_behind(const char* text, std::size_t at, std::size_
 inline constexpr std::size_t WORDS_PER_HANDOFF = 128;
 
 // Writes down at words[count] the word that the lowest bit of `ends` ends in
-// the stride at `at`, with `separators` its own and `previous` those of the
-// stride before, and returns count with one more when the word has at most
-// `max_length` bytes. A word starts behind the separator before it in its
-// stride, or in the stride before, or further back for a word longer than
-// a stride.
-[[gnu::always_inline]] inline std::size_t take_end(char* text, std::size_t at,
-                                                   std::uint64_t separators, std::uint64_t previous,
+// `stride`, and returns count with one more when it has at most `max_length`
+// bytes. A word starts behind the separator before it in its stride, or in
+// the stride before, or further back for a word longer than a stride. With
+// LEADING_ZEROS, the kernel counts leading zeros in one instruction, of a
+// zero too.
+template <bool LEADING_ZEROS>
+[[gnu::always_inline]] inline std::size_t take_end(char* text, const StrideEnds& stride,
                                                    std::uint64_t ends, std::size_t max_length,
                                                    WordSpan* words, std::size_t count) {
   const std::uint64_t end_bit = ends & -ends;
-  const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
-  const std::uint64_t before = separators & (end_bit - 1);
+  const std::size_t end = stride.at + static_cast<std::size_t>(std::countr_zero(ends));
+  const std::uint64_t before = stride.separators & (end_bit - 1);
   // With no separator before it in its stride, the word starts in the one
   // before: chosen by a mask, with no branch, since which it is varies word
-  // by word.
-  const std::size_t starts_before = -static_cast<std::size_t>(before == 0);
-  std::size_t start =
-      at + past_highest_bit(before) - (starts_before & (STRIDE - past_highest_bit(previous)));
-  if ((before | previous) == 0) [[unlikely]] {
-    start = start_far_behind(text, at, end, max_length);
+  // by word. Without the instruction, a count of a zero's leading zeros
+  // takes a branch of its own, and one branch between the two costs less.
+  std::size_t start;
+  if constexpr (LEADING_ZEROS) {
+    const std::size_t starts_before = -static_cast<std::size_t>(before == 0);
+    start = stride.at + past_highest_bit(before) -
+            (starts_before & (STRIDE - past_highest_bit(stride.previous_separators)));
+  } else {
+    start = before != 0 ? stride.at + past_highest_bit(before)
+                        : stride.at - STRIDE + past_highest_bit(stride.previous_separators);
+  }
+  if ((before | stride.previous_separators) == 0) [[unlikely]] {
+    start = start_far_behind(text, stride.at, end, max_length);
   }
   const std::size_t length = end - start;
   words[count] = {text + start, length};
   return count + (length <= max_length);
 }
 
-// Turns the batch's ends into words and hands on those of at most
+// Turns the strides' ends into words and hands on those of at most
 // `max_length` bytes, as they stand in the text, unfolded, a stride a turn.
 // Run out of line from the walk (Kernel::out_of_line), so that a profile
 // tells the two apart.
-[[gnu::always_inline]] inline void take_words(char* text, const Batch& batch,
-                                              std::size_t max_length, TakeCandidates take,
-                                              void* context) {
+template <typename Kernel>
+[[gnu::always_inline]] inline void take_words(char* text, const StrideEnds* strides,
+                                              std::size_t gathered, std::size_t max_length,
+                                              TakeCandidates take, void* context) {
   static_assert(WORDS_PER_HANDOFF > STRIDE, "a stride's words fit in a handoff");
   WordSpan words[WORDS_PER_HANDOFF];
   std::size_t count = 0;
-  for (std::size_t i = 0; i < batch.gathered; ++i) {
-    const std::size_t k = batch.with_ends[i];
-    const std::size_t at = batch.at + k * STRIDE;
-    const std::uint64_t separators = batch.records[k + 1].separators;
-    const std::uint64_t previous = batch.records[k].separators;
-    for (std::uint64_t ends = batch.records[k + 1].ends; ends != 0; ends &= ends - 1) {
-      count = take_end(text, at, separators, previous, ends, max_length, words, count);
+  for (std::size_t i = 0; i < gathered; ++i) {
+    const StrideEnds& stride = strides[i];
+    for (std::uint64_t ends = stride.ends; ends != 0; ends &= ends - 1) {
+      count = take_end<Kernel::COUNTS_LEADING_ZEROS>(text, stride, ends, max_length, words, count);
     }
     if (count > WORDS_PER_HANDOFF - STRIDE) {
       take(words, count, context);
@@ -190,13 +180,14 @@ template <typename Kernel>
                                                    void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
-  Batch batch;
+  StrideEnds strides[STRIDES_PER_BATCH];
   while (scan.at < size) {
-    gather_ends<Kernel>(text, size, tables, scan, batch);
-    if (batch.gathered == 0) continue;
-    // By reference: the walk's own state stays in its registers.
-    const Batch* walked = &batch;
-    Kernel::out_of_line([=] { take_words(text, *walked, max_length, take, context); });
+    const std::size_t gathered = gather_ends<Kernel>(text, size, tables, scan, strides);
+    if (gathered == 0) continue;
+    // Each by value: the walk's own state stays in its registers.
+    const StrideEnds* batch = strides;
+    Kernel::out_of_line(
+        [=] { take_words<Kernel>(text, batch, gathered, max_length, take, context); });
   }
 }
 

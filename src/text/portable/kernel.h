@@ -53,6 +53,9 @@ struct PortableKernel {
     return {first, second, std::popcount(first) + std::popcount(second), low == 0};
   }
 
+  // No LZCNT: a count of leading zeros tells a zero apart with a branch.
+  static constexpr bool COUNTS_LEADING_ZEROS = false;
+
   // Runs `work` out of line.
   template <typename Work>
   [[gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {

@@ -86,6 +86,9 @@ struct Ssse3Kernel {
     return ssse3::mask(found);
   }
 
+  // No LZCNT: a count of leading zeros tells a zero apart with a branch.
+  static constexpr bool COUNTS_LEADING_ZEROS = false;
+
   // Runs `work` out of line, compiled for SSSE3 as one with what it calls.
   template <typename Work>
   [[MOTS_SSSE3_TARGET, gnu::noinline, gnu::flatten]] static void out_of_line(const Work& work) {
