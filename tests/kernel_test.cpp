@@ -24,6 +24,8 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define KERNEL_TEST_X86
+#include <cpuid.h>
+
 #include "text/avx2/kernel.h"
 #include "text/ssse3/kernel.h"
 #endif
@@ -138,9 +140,10 @@ struct Avx2 {
   KERNEL_CALLS(text::Avx2Kernel, [[MOTS_AVX2_TARGET]])
   static constexpr const char* NAME = "avx2";
   static bool runs_here() {
+    unsigned eax, ebx, ecx, edx;  // LZCNT, which not every compiler's run time names
+    const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx >> 5 & 1) != 0;
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-           __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") && lzcnt;
   }
   static constexpr bool EXACT_PAST_SEVEN_CLASSES = false;
 };

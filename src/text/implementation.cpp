@@ -28,6 +28,7 @@
 #include <sys/platform/x86.h>
 #define MOTS_LIBC_CPU_FEATURES 1
 #else
+#include <cpuid.h>
 #define MOTS_LIBC_CPU_FEATURES 0
 #endif
 #endif
@@ -76,8 +77,8 @@ void find_candidates_portable(char* text, std::size_t size, const LetterSet& let
 }
 [[MOTS_AVX2_TARGET, gnu::flatten]] void find_candidates_avx2(char* text, std::size_t size,
                                                              const LetterSet& letters,
-                                                             std::size_t max_length, TakeCandidates take,
-                                                             void* context) {
+                                                             std::size_t max_length,
+                                                             TakeCandidates take, void* context) {
   generic::find_candidates<Avx2Kernel>(text, size, letters, max_length, take, context);
 }
 
@@ -92,10 +93,14 @@ bool has_avx2() {
 }
 bool has_ssse3() { return CPU_FEATURE_ACTIVE(SSSE3); }
 #else
+// LZCNT, which not every compiler's run time names: one cpuid more.
+bool has_lzcnt() {
+  unsigned eax, ebx, ecx, edx;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx >> 5 & 1) != 0;
+}
 bool has_avx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-         __builtin_cpu_supports("popcnt");
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") && has_lzcnt();
 }
 bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
 #endif

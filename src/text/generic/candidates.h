@@ -175,9 +175,8 @@ template <typename Kernel>
 
 template <typename Kernel>
 [[gnu::always_inline]] inline void find_candidates(char* text, std::size_t size,
-                                                   const LetterSet& letters,
-                                                   std::size_t max_length, TakeCandidates take,
-                                                   void* context) {
+                                                   const LetterSet& letters, std::size_t max_length,
+                                                   TakeCandidates take, void* context) {
   const auto tables = Kernel::prepare(letters);
   WordScan scan;
   StrideEnds strides[STRIDES_PER_BATCH];
