@@ -17,13 +17,13 @@
 // word may have up to utf8::RAW_BYTES_PER_LETTER times as many bytes as the
 // letters, and the text's excess, more, which the walk hands on: the test
 // turns down what reads as more letters, most often within a few bytes.
-// The packed counts take such a word two bytes a step, as ISO 8859-1 text, each pair led by C3 as
-// the byte it stands for; a word stopped by another lead or by a byte that
-// would read otherwise is stepped over character by character
-// (utf8::step_at), each taken as the byte it reads as, and one that holds a
-// character read as anything else is decoded apart from the text and
-// tested decoded. In Windows-1252 text, only
-// the bytes 80-9F read otherwise (0x9C as two letters): the packed counts
+// The packed counts take such a word two bytes a step, as ISO 8859-1
+// text, each pair led by C3 as the byte it stands for; a word stopped by
+// another lead or by a byte that would read otherwise is stepped over
+// character by character (utf8::step_at), each taken as the byte it reads
+// as, and one that holds a character read as anything else is decoded
+// apart from the text and tested decoded. In Windows-1252 text, only the
+// bytes 80-9F read otherwise (0x9C as two letters): the packed counts
 // take them from a field of their own, and a word stopped there is decoded.
 // A word found that reads as it stands is folded in place; any other is kept
 // decoded and folded apart.
